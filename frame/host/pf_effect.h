@@ -1,0 +1,306 @@
+// The effect command protocol: selectors, flags, parameter definitions,
+// images and the records passed to EntryPointFunc.
+#pragma once
+
+#include "ae_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Command selectors. */
+typedef A_long PF_Cmd;
+enum {
+    PF_Cmd_ABOUT = 0,
+    PF_Cmd_GLOBAL_SETUP = 1,
+    PF_Cmd_UNUSED_0 = 2,
+    PF_Cmd_GLOBAL_SETDOWN = 3,
+    PF_Cmd_PARAMS_SETUP = 4,
+    PF_Cmd_SEQUENCE_SETUP = 5,
+    PF_Cmd_SEQUENCE_RESETUP = 6,
+    PF_Cmd_SEQUENCE_FLATTEN = 7,
+    PF_Cmd_SEQUENCE_SETDOWN = 8,
+    PF_Cmd_DO_DIALOG = 9,
+    PF_Cmd_FRAME_SETUP = 10,
+    PF_Cmd_RENDER = 11,
+    PF_Cmd_FRAME_SETDOWN = 12,
+    PF_Cmd_USER_CHANGED_PARAM = 13,
+    PF_Cmd_UPDATE_PARAMS_UI = 14,
+    PF_Cmd_EVENT = 15,
+    PF_Cmd_GET_EXTERNAL_DEPENDENCIES = 16,
+    PF_Cmd_COMPLETELY_GENERAL = 17,
+    PF_Cmd_QUERY_DYNAMIC_FLAGS = 18,
+    PF_Cmd_AUDIO_RENDER = 19,
+    PF_Cmd_AUDIO_SETUP = 20,
+    PF_Cmd_AUDIO_SETDOWN = 21,
+    PF_Cmd_ARBITRARY_CALLBACK = 22,
+    PF_Cmd_SMART_PRE_RENDER = 23,
+    PF_Cmd_SMART_RENDER = 24
+};
+
+/* out_flags */
+typedef A_long PF_OutFlags;
+enum {
+    PF_OutFlag_NONE = 0,
+    PF_OutFlag_DISPLAY_ERROR_MESSAGE = 0x100,
+    PF_OutFlag_REFRESH_UI = 0x20000,
+    PF_OutFlag_DEEP_COLOR_AWARE = 0x02000000,
+    PF_OutFlag_SEND_UPDATE_PARAMS_UI = 0x04000000
+};
+
+/* out_flags2 */
+typedef A_long PF_OutFlags2;
+enum {
+    PF_OutFlag2_NONE = 0,
+    PF_OutFlag2_SUPPORTS_SMART_RENDER = 0x400,
+    PF_OutFlag2_FLOAT_COLOR_AWARE = 0x1000
+};
+
+/* Packed plug-in version word. */
+#define PF_Stage_DEVELOP 0
+#define PF_Stage_ALPHA 1
+#define PF_Stage_BETA 2
+#define PF_Stage_RELEASE 3
+#define PF_VERSION(vers, subvers, bugvers, stage, build)                                     \
+    ((A_u_long)((((vers) & 0x7) << 19) | (((subvers) & 0xF) << 15) | (((bugvers) & 0xF) << 11) | \
+                (((stage) & 0x3) << 9) | ((build) & 0x1FF)))
+
+/* Pixel formats: four characters that stand in memory in reading order. */
+typedef A_long PF_PixelFormat;
+enum {
+    PF_PixelFormat_ARGB32 = 0x62677261,  /* "argb", 8 bits per channel */
+    PF_PixelFormat_ARGB64 = 0x36316561,  /* "ae16", 16 bits per channel */
+    PF_PixelFormat_ARGB128 = 0x32336561, /* "ae32", 32-bit float channels */
+    PF_PixelFormat_INVALID = 0x66646162  /* "badf" */
+};
+
+/* An image. The host keeps what it needs to know about the image (its
+   pixel format among it) behind platform_ref. */
+typedef A_long PF_WorldFlags;
+enum { PF_WorldFlag_DEEP = 0x1, PF_WorldFlag_WRITEABLE = 0x2 };
+
+typedef struct PF_LayerDef {
+    PF_WorldFlags world_flags;
+    void* data;
+    A_long rowbytes;
+    A_long width;
+    A_long height;
+    PF_Rect extent_hint;
+    PF_RationalScale pix_aspect_ratio;
+    A_long origin_x;
+    A_long origin_y;
+    A_long dephault;
+    void* platform_ref;
+} PF_LayerDef;
+typedef PF_LayerDef PF_EffectWorld;
+
+/* Parameter types. */
+typedef A_long PF_ParamType;
+enum {
+    PF_Param_RESERVED = -1,
+    PF_Param_LAYER = 0,
+    PF_Param_SLIDER = 1,
+    PF_Param_FIX_SLIDER = 2,
+    PF_Param_ANGLE = 3,
+    PF_Param_CHECKBOX = 4,
+    PF_Param_COLOR = 5,
+    PF_Param_POINT = 6,
+    PF_Param_POPUP = 7,
+    PF_Param_CUSTOM = 8,
+    PF_Param_NO_DATA = 9,
+    PF_Param_FLOAT_SLIDER = 10,
+    PF_Param_ARBITRARY_DATA = 11,
+    PF_Param_PATH = 12,
+    PF_Param_GROUP_START = 13,
+    PF_Param_GROUP_END = 14,
+    PF_Param_BUTTON = 15,
+    PF_Param_POINT_3D = 18
+};
+
+/* flags of a parameter definition */
+typedef A_long PF_ParamFlags;
+enum {
+    PF_ParamFlag_RESERVED1 = 0x1,
+    PF_ParamFlag_CANNOT_TIME_VARY = 0x2,
+    PF_ParamFlag_CANNOT_INTERP = 0x4,
+    PF_ParamFlag_START_COLLAPSED = 0x20
+};
+
+/* ui_flags of a parameter definition */
+typedef A_long PF_ParamUIFlags;
+enum { PF_PUI_NONE = 0, PF_PUI_DISABLED = 0x20 };
+
+/* Parameter index meaning "the effect's parameters as a whole". */
+#define PF_ParamIndex_CHECK_ALL (-3)
+
+#define PF_MAX_PARAM_NAME_LEN 31
+#define PF_MAX_PARAM_VALUE_LEN 31
+#define PF_MAX_PARAM_DESCRIPTION_LEN 31
+
+typedef struct PF_SliderDef {
+    A_long value;
+    A_char value_str[PF_MAX_PARAM_VALUE_LEN + 1];
+    A_char value_desc[PF_MAX_PARAM_DESCRIPTION_LEN + 1];
+    A_long valid_min, valid_max;
+    A_long slider_min, slider_max;
+    A_long dephault;
+} PF_SliderDef;
+
+typedef struct PF_FloatSliderDef {
+    PF_FpLong value;
+    PF_FpLong phase;
+    A_char value_desc[PF_MAX_PARAM_DESCRIPTION_LEN + 1];
+    PF_FpShort valid_min, valid_max;
+    PF_FpShort slider_min, slider_max;
+    PF_FpShort dephault;
+    A_short precision;
+    A_short display_flags;
+    A_long fs_flags;
+    PF_FpShort curve_tolerance;
+} PF_FloatSliderDef;
+
+typedef struct PF_AngleDef {
+    PF_Fixed value;
+    PF_Fixed dephault;
+    PF_Fixed valid_min, valid_max;
+} PF_AngleDef;
+
+typedef struct PF_CheckBoxDef {
+    A_long value;
+    PF_Boolean dephault;
+    A_char reserved;
+    A_short reserved1;
+    union {
+        const A_char* nameptr;
+    } u;
+} PF_CheckBoxDef;
+
+typedef struct PF_PointDef {
+    PF_Fixed x_value;
+    PF_Fixed y_value;
+    A_char reserved[3];
+    PF_Boolean restrict_bounds;
+    PF_Fixed x_dephault;
+    PF_Fixed y_dephault;
+} PF_PointDef;
+
+typedef struct PF_PopupDef {
+    A_long value;
+    A_short num_choices;
+    A_short dephault;
+    union {
+        A_long id;
+        const A_char* namesptr;
+    } u;
+} PF_PopupDef;
+
+typedef union PF_ParamDefUnion {
+    PF_LayerDef ld;
+    PF_SliderDef sd;
+    PF_AngleDef ad;
+    PF_CheckBoxDef bd;
+    PF_PointDef td;
+    PF_PopupDef pd;
+    PF_FloatSliderDef fs_d;
+} PF_ParamDefUnion;
+
+typedef struct PF_ParamDef {
+    union {
+        A_long id;          /* disk id, at setup */
+        A_long change_flag; /* during the change commands */
+    } uu;
+    PF_ParamUIFlags ui_flags;
+    A_short ui_width;
+    A_short ui_height;
+    PF_ParamType param_type;
+    A_char name[PF_MAX_EFFECT_NAME_LEN + 1];
+    PF_ParamFlags flags;
+    A_long unused;
+    PF_ParamDefUnion u;
+} PF_ParamDef, *PF_ParamDefPtr, **PF_ParamList;
+
+/* ANSI callbacks: the standard library functions of those names. */
+typedef struct PF_ANSICallbacks {
+    A_FpLong (*atan)(A_FpLong);
+    A_FpLong (*atan2)(A_FpLong y, A_FpLong x);
+    A_FpLong (*ceil)(A_FpLong);
+    A_FpLong (*cos)(A_FpLong);
+    A_FpLong (*exp)(A_FpLong);
+    A_FpLong (*fabs)(A_FpLong);
+    A_FpLong (*floor)(A_FpLong);
+    A_FpLong (*fmod)(A_FpLong x, A_FpLong y);
+    A_FpLong (*hypot)(A_FpLong x, A_FpLong y);
+    A_FpLong (*log)(A_FpLong);
+    A_FpLong (*log10)(A_FpLong);
+    A_FpLong (*pow)(A_FpLong x, A_FpLong y);
+    A_FpLong (*sin)(A_FpLong);
+    A_FpLong (*sqrt)(A_FpLong);
+    A_FpLong (*tan)(A_FpLong);
+    int (*sprintf)(A_char* dst, const A_char* format, ...);
+    A_char* (*strcpy)(A_char* dst, const A_char* src);
+    A_FpLong (*asin)(A_FpLong);
+    A_FpLong (*acos)(A_FpLong);
+} PF_ANSICallbacks;
+
+/* Utility callbacks reached through in_data->utils. */
+typedef struct PF_UtilCallbacks {
+    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+                   PF_Rect* dst_r);
+    PF_Handle (*host_new_handle)(A_u_longlong size);
+    void* (*host_lock_handle)(PF_Handle pf_handle);
+    void (*host_unlock_handle)(PF_Handle pf_handle);
+    void (*host_dispose_handle)(PF_Handle pf_handle);
+    A_u_longlong (*host_get_handle_size)(PF_Handle pf_handle);
+    PF_ANSICallbacks ansi;
+} PF_UtilCallbacks;
+
+/* Interaction callbacks reached through in_data->inter. */
+typedef struct PF_InteractCallbacks {
+    PF_Err (*checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time,
+                             A_long time_step, A_u_long time_scale, PF_ParamDef* param);
+    PF_Err (*checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
+    PF_Err (*add_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def);
+    PF_Err (*abort)(PF_ProgPtr effect_ref);
+} PF_InteractCallbacks;
+
+struct SPBasicSuite;
+
+typedef struct PF_InData {
+    PF_InteractCallbacks inter;
+    PF_UtilCallbacks* utils;
+    PF_ProgPtr effect_ref;
+    A_long version_major; /* host interface version the host speaks */
+    A_long version_minor;
+    A_long num_params;
+    A_long current_time; /* layer time, in time_scale units */
+    A_long time_step;
+    A_long total_time;
+    A_u_long time_scale;
+    A_long width;
+    A_long height;
+    PF_RationalScale downsample_x;
+    PF_RationalScale downsample_y;
+    PF_RationalScale pixel_aspect_ratio;
+    PF_Handle global_data;
+    PF_Handle sequence_data;
+    struct SPBasicSuite* pica_basicP;
+} PF_InData;
+
+typedef struct PF_OutData {
+    A_u_long my_version;
+    A_char name[PF_MAX_EFFECT_NAME_LEN + 1];
+    PF_Handle global_data;
+    A_long num_params;
+    PF_Handle sequence_data;
+    PF_OutFlags out_flags;
+    A_char return_msg[PF_MAX_EFFECT_MSG_LEN + 1];
+    PF_OutFlags2 out_flags2;
+} PF_OutData;
+
+/* The one export of every plug-in library. */
+typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                    PF_ParamDef* params[], PF_LayerDef* output, void* extra);
+
+#ifdef __cplusplus
+}
+#endif
