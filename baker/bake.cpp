@@ -1,0 +1,84 @@
+#include "baker/bake.h"
+
+#include <optional>
+
+#include "baker/drivers.h"
+#include "baker/params.h"
+#include "baker/sampling.h"
+#include "frame/installed_effect.h"
+#include "frame/mask_outline.h"
+#include "frame/param_setup.h"
+
+namespace knotwell {
+namespace {
+
+PF_Err CountVertices(const ActionContext& action, AEGP_StreamRefH outline_stream, A_long* count) {
+    StreamValue outline(action.suites.StreamSuite());
+    PF_Err err = outline.Fetch(action.plugin_id, outline_stream, action.now, true);
+    if (!err) err = CountOutlineVertices(action.suites.MaskOutlineSuite(), outline.value().val.mask, count);
+    KeepFirst(err, outline.Release());
+    return err;
+}
+
+PF_Err BakeMask(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index) {
+    SuiteHandler& suites = action.suites;
+    const AEGP_StreamSuite* streams = suites.StreamSuite();
+    const AEGP_LayerMaskSuite5* masks = suites.LayerMaskSuite();
+    MaskRef mask(masks->AEGP_DisposeMask);
+    StreamRef outline_stream(streams->AEGP_DisposeStream);
+    A_Boolean roto_bezier = false;
+    A_long vertex_count = 0;
+
+    PF_Err err = WriteOwnParam(action, kBakerBake, kActionIdle);
+    if (!err) err = masks->AEGP_GetLayerMaskByIndex(action.layer, mask_index, mask.out());
+    if (!err) err = masks->AEGP_GetMaskIsRotoBezier(mask.get(), &roto_bezier);
+    if (!err) {
+        err = streams->AEGP_GetNewMaskStream(action.plugin_id, mask.get(), AEGP_MaskStream_OUTLINE,
+                                             outline_stream.out());
+    }
+    if (!err) err = CountVertices(action, outline_stream.get(), &vertex_count);
+
+    DriverTable drivers = MakeDriverTable(action, err ? 0 : vertex_count);
+    bool driven = false;
+    if (!err) err = FindDrivers(action, knotwell, mask_index, drivers, &driven);
+    if (!err && driven) err = ReferToDrivers(action, drivers);
+    if (!err && driven) err = SampleMask(action, outline_stream.get(), drivers, roto_bezier != 0);
+    KeepFirst(err, outline_stream.Release());
+    KeepFirst(err, mask.Release());
+    // After a failed sampling the instances stay on, so the mask still
+    // follows them live.
+    return SwitchOffDrivers(action, drivers, err);
+}
+
+}  // namespace
+
+PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count,
+            PF_OutData* out_data) {
+    SuiteHandler& suites = action.suites;
+    // Sampling counts up from 0 in steps of time_step towards the layer's
+    // duration: without a positive step or a duration it would write no key
+    // or never end. Refused before anything is written, so the project
+    // stays as it is.
+    if (action.in_data->time_step <= 0 || action.in_data->total_time <= 0) {
+        WriteNotice(suites, out_data, "Nothing to bake: the layer has no frames.");
+        return PF_Err_NONE;
+    }
+
+    std::optional<A_long> installed_count;
+    AEGP_InstalledEffectKey knotwell = AEGP_InstalledEffectKey_NONE;
+    PF_Err err = FindInstalledEffect(suites.EffectSuite3(), kKnotwellDisplayName, installed_count,
+                                     &knotwell);
+    if (err) return err;
+    if (knotwell == AEGP_InstalledEffectKey_NONE) {
+        // "Bake" stays on "Execute", so the bake runs once Knotwell is there.
+        WriteNotice(suites, out_data, "No Knotwell");
+        return PF_Err_NONE;
+    }
+
+    const A_long first = d.all ? 0 : d.index;
+    const A_long end = d.all ? mask_count : d.index + 1;
+    for (A_long j = first; j < end && !err; ++j) err = BakeMask(action, knotwell, j);
+    return err;
+}
+
+}  // namespace knotwell
