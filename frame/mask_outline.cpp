@@ -3,15 +3,17 @@
 namespace knotwell {
 namespace {
 
-// An open outline has one vertex more than segments, a closed one as many.
-// *count stays untouched when a host call fails.
+// An open outline has one vertex more than segments, a closed one as many;
+// an outline without segments counts as empty whatever its openness, so
+// that no vertex of an empty mask is ever read. *count stays untouched when
+// a host call fails.
 PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOutlineValH outline,
                             A_long* count) {
     A_Boolean open = false;
     A_long segments = 0;
     PF_Err err = outlines->AEGP_IsMaskOutlineOpen(outline, &open);
     if (!err) err = outlines->AEGP_GetMaskOutlineNumSegments(outline, &segments);
-    if (!err) *count = open ? segments + 1 : segments;
+    if (!err) *count = open && segments > 0 ? segments + 1 : segments;
     return err;
 }
 

@@ -41,30 +41,51 @@ void ExpectClean(Scene& s) {
 
 // --- Masks of 0, 1 and 100,000 vertices. ---
 
-// An outline without vertices has nothing to link: the pre-render ends
-// without an error and writes neither the mask nor "No".
+// An outline without segments has no vertex, whether the host calls it
+// open or closed: nothing reads a vertex of it.
+MaskOutline Empty(bool open) { return {{}, open}; }
+
+// Nothing to link: the pre-render ends without an error and writes neither
+// the mask nor "No".
 TEST(ExtremesTest, ADriverOnAMaskWithoutVerticesLinksNothing) {
-    Scene s;
-    s.AddMask(Row(0));
-    EffectInstance& fx = s.ApplyDriver(0, 3);
-    fx.SetControl(kKnotwellPoint, 20, 20);
-    const host::RenderResult frame = s.Render(0);
-    EXPECT_EQ(frame.FirstError(), PF_Err_NONE);
-    EXPECT_TRUE(frame.settled);
-    EXPECT_TRUE(ShapeAt(s.mask(0), 0).vertices.empty());
-    EXPECT_EQ(Number(fx, kKnotwellNo), 3);
-    ExpectClean(s);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        Scene s;
+        s.AddMask(Empty(open));
+        EffectInstance& fx = s.ApplyDriver(0, 3);
+        fx.SetControl(kKnotwellPoint, 20, 20);
+        const host::RenderResult frame = s.Render(0);
+        EXPECT_EQ(frame.FirstError(), PF_Err_NONE);
+        EXPECT_TRUE(frame.settled);
+        EXPECT_TRUE(ShapeAt(s.mask(0), 0).vertices.empty());
+        EXPECT_EQ(Number(fx, kKnotwellNo), 3);
+        EXPECT_EQ(s.host.calls().CallsOf("AEGP_GetMaskOutlineVertexInfo"), 0);
+        ExpectClean(s);
+    }
 }
 
 TEST(ExtremesTest, AMakeOverMasksOfNoneAndOneVertexAppliesOneInstancePerVertex) {
     Scene s;
-    s.AddMask(Row(0));
+    s.AddMask(Empty(false));
+    s.AddMask(Empty(true));
     s.AddMask(Row(1));
     s.ApplyMaker(-1, true).SetControl(kMakerMake, kExecute);
     EXPECT_EQ(s.Render(0).FirstError(), PF_Err_NONE);
     EXPECT_EQ(s.Instances(kKnotwell).size(), 1u);
     EXPECT_EQ(s.Instances(kBaker).size(), 1u);
-    EXPECT_EQ(ShapeAt(s.mask(1), 0).vertices.size(), 1u);
+    EXPECT_EQ(ShapeAt(s.mask(2), 0).vertices.size(), 1u);
+    ExpectClean(s);
+}
+
+// No vertex, so no driver: nothing to bake.
+TEST(ExtremesTest, ABakeOfAnEmptyOpenMaskReadsNoVertexAndWritesNoKey) {
+    Scene s;
+    s.AddMask(Empty(true));
+    s.ApplyDriver(0, 0);
+    s.ApplyBaker(0, false).SetControl(kBakerBake, kExecute);
+    EXPECT_EQ(s.Render(0).FirstError(), PF_Err_NONE);
+    EXPECT_TRUE(s.mask(0).outline.Keys().empty());
+    EXPECT_EQ(s.host.calls().CallsOf("AEGP_GetMaskOutlineVertexInfo"), 0);
     ExpectClean(s);
 }
 

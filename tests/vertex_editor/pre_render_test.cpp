@@ -261,7 +261,7 @@ TEST_P(PreRenderTest, OnlyADifferenceBeyondTheToleranceIsWritten) {
     for (const ToleranceCase& c : kToleranceCases) {
         SCOPED_TRACE(c.what);
         KnotwellScene scene(GetParam());
-        scene.AddMask(project::MaskOutline{{c.mask_vertex}, true});
+        scene.AddMask(project::MaskOutline{{c.mask_vertex}, false});
         scene.Apply({.index = 0, .point = {8, 4}, .on = 1});
         EXPECT_EQ(CallsDuring(scene, "AEGP_SetStreamValue", [&] { PreRenderOk(scene); }), c.writes);
         EXPECT_TRUE(SameVertex(scene.OutlineOf(0).vertices[0], c.expected));
