@@ -46,7 +46,7 @@ PF_Err ConsiderInstance(const ActionContext& action, AEGP_EffectRefH instance, A
 
 PF_Err ScanEffect(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index,
                   AEGP_EffectIndex effect_index, DriverTable& drivers, bool* found) {
-    const AEGP_EffectSuite* effects = action.suites.EffectSuite3();
+    const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
     EffectRef effect(effects->AEGP_DisposeEffect);
     AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
     PF_Err err = effects->AEGP_GetLayerEffectByIndex(action.plugin_id, action.layer, effect_index,
@@ -70,7 +70,7 @@ PF_Err ScanEffect(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
 
 DriverTable MakeDriverTable(const ActionContext& action, A_long vertex_count) {
     const EffectRef::Dispose dispose = action.suites.EffectSuite3()->AEGP_DisposeEffect;
-    const AEGP_StreamSuite* streams = action.suites.StreamSuite();
+    const suite::Stream* streams = action.suites.StreamSuite();
     DriverTable drivers;
     if (vertex_count <= 0) return drivers;
     drivers.reserve(static_cast<std::size_t>(vertex_count));
@@ -90,7 +90,7 @@ PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell
 }
 
 PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers) {
-    const AEGP_EffectSuite* effects = action.suites.EffectSuite3();
+    const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
     PF_Err err = PF_Err_NONE;
     for (std::size_t v = 0; v < drivers.size() && !err; ++v) {
         Driver& driver = drivers[v];
@@ -103,7 +103,7 @@ PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers) {
 }
 
 PF_Err SwitchOffDrivers(const ActionContext& action, DriverTable& drivers, PF_Err err) {
-    const AEGP_EffectSuite* effects = action.suites.EffectSuite3();
+    const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
     for (Driver& driver : drivers) {
         KeepFirst(err, driver.geometry.Release());
         if (!driver.ref) continue;

@@ -11,7 +11,7 @@
 namespace knotwell {
 
 struct Driver {
-    Driver(EffectRef::Dispose dispose, const AEGP_StreamSuite* streams) : ref(dispose), geometry(streams) {}
+    Driver(EffectRef::Dispose dispose, const suite::Stream* streams) : ref(dispose), geometry(streams) {}
 
     AEGP_EffectIndex effect_index = -1;  // in the layer's effect list; -1: not driven
     EffectRef ref;                       // obtained for the sampling

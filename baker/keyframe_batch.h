@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "frame/host/aegp_suites.h"
+#include "frame/interface_generation.h"
 
 namespace knotwell {
 
 class KeyframeBatch {
 public:
-    explicit KeyframeBatch(const AEGP_KeyframeSuite* keys) : keys_(keys) {}
+    explicit KeyframeBatch(const suite::Keyframe* keys) : keys_(keys) {}
     ~KeyframeBatch() { End(false); }
     KeyframeBatch(const KeyframeBatch&) = delete;
     KeyframeBatch& operator=(const KeyframeBatch&) = delete;
@@ -28,7 +29,7 @@ public:
     AEGP_AddKeyframesInfoH get() const { return info_; }
 
 private:
-    const AEGP_KeyframeSuite* keys_;
+    const suite::Keyframe* keys_;
     AEGP_AddKeyframesInfoH info_ = nullptr;
 };
 

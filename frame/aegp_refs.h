@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "frame/host/aegp_suites.h"
+#include "frame/interface_generation.h"
 
 namespace knotwell {
 
@@ -50,7 +51,7 @@ using StreamRef = AegpRef<AEGP_StreamRefH>;
 // A stream value fetched from the host, disposed with the stream suite.
 class StreamValue {
 public:
-    explicit StreamValue(const AEGP_StreamSuite* streams) : streams_(streams) {}
+    explicit StreamValue(const suite::Stream* streams) : streams_(streams) {}
     ~StreamValue() { Release(); }
     StreamValue(StreamValue&& other) noexcept
         : streams_(other.streams_), value_(other.value_), held_(std::exchange(other.held_, false)) {}
@@ -74,7 +75,7 @@ public:
     AEGP_StreamValue2& value() { return value_; }
 
 private:
-    const AEGP_StreamSuite* streams_;
+    const suite::Stream* streams_;
     AEGP_StreamValue2 value_{};
     bool held_ = false;
 };

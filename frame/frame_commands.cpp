@@ -17,10 +17,10 @@ constexpr const char* kDisplayName = KNOTWELL_DISPLAY_NAME;
 // installs it in `target`. A block that is not installed is given back,
 // also when `fill` throws, so a failed setup leaves nothing in the host.
 template <class Fill>
-PF_Err InstallNewBlock(const PF_HandleSuite* handles, A_u_longlong size, PF_Handle* target,
+PF_Err InstallNewBlock(const suite::Handle* handles, A_u_longlong size, PF_Handle* target,
                        PF_Err no_block_err, Fill fill) {
     struct Pending {
-        const PF_HandleSuite* handles;
+        const suite::Handle* handles;
         PF_Handle block;
         bool locked = false;
         ~Pending() {

@@ -27,9 +27,8 @@ const GlobalRecord* FindGlobalRecord(const PF_InData* in_data) {
     return in_data->global_data ? static_cast<const GlobalRecord*>(*in_data->global_data) : nullptr;
 }
 
-void* MakePreRenderRecord(SuiteHandler& suites, PF_InData* in_data, PF_PreRenderExtra* extra,
-                          std::size_t size) {
-    const PF_HandleSuite* handles = suites.HandleSuite();
+void* MakePreRenderRecord(SuiteHandler& suites, PF_PreRenderExtra* extra, std::size_t size) {
+    const suite::Handle* handles = suites.HandleSuite();
     PF_Handle handle = handles->host_new_handle(kHeaderSize + size);
     if (!handle) return nullptr;
     auto* block = static_cast<unsigned char*>(handles->host_lock_handle(handle));
@@ -38,7 +37,8 @@ void* MakePreRenderRecord(SuiteHandler& suites, PF_InData* in_data, PF_PreRender
         return nullptr;
     }
     std::memset(block, 0, kHeaderSize + size);
-    PreRenderRecordHeader header{in_data->utils->host_dispose_handle};
+    // The host's dispose function outlives this command's hold on the suite.
+    PreRenderRecordHeader header{handles->host_dispose_handle};
     std::memcpy(block, &header, sizeof header);
     extra->output->pre_render_data = handle;
     extra->output->delete_pre_render_data_func = DeletePreRenderRecord;
@@ -46,9 +46,9 @@ void* MakePreRenderRecord(SuiteHandler& suites, PF_InData* in_data, PF_PreRender
 }
 
 PF_Err UpdateParamSnapshot(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data) {
-    const PF_ParamUtilsSuite* params = suites.ParamUtilsSuite();
+    const suite::ParamUtils* params = suites.ParamUtilsSuite();
     // Had before any block is made, so no suite failure can strand one.
-    const PF_HandleSuite* handles = suites.HandleSuite();
+    const suite::Handle* handles = suites.HandleSuite();
     // Without a snapshot to compare with, a first one is taken.
     PF_Boolean changed = true;
     PF_Err err = PF_Err_NONE;
@@ -60,7 +60,7 @@ PF_Err UpdateParamSnapshot(SuiteHandler& suites, PF_InData* in_data, PF_OutData*
     if (err || !changed) return err;
 
     // No memory for a new snapshot keeps the old one; that is no error.
-    PF_Handle fresh = in_data->utils->host_new_handle(sizeof(PF_State));
+    PF_Handle fresh = handles->host_new_handle(sizeof(PF_State));
     if (!fresh) return PF_Err_NONE;
     err = params->PF_GetCurrentState(in_data->effect_ref, static_cast<PF_State*>(*fresh));
     if (err) {

@@ -22,12 +22,11 @@ const GlobalRecord* FindGlobalRecord(const PF_InData* in_data);
 // stores the handle in pre_render_data together with the function that
 // releases it, and returns the locked block. Null when no block could be
 // had or locked: the caller then returns PF_Err_OUT_OF_MEMORY.
-void* MakePreRenderRecord(SuiteHandler& suites, PF_InData* in_data, PF_PreRenderExtra* extra,
-                          std::size_t size);
+void* MakePreRenderRecord(SuiteHandler& suites, PF_PreRenderExtra* extra, std::size_t size);
 
 template <class Record>
-Record* MakePreRenderRecord(SuiteHandler& suites, PF_InData* in_data, PF_PreRenderExtra* extra) {
-    return static_cast<Record*>(MakePreRenderRecord(suites, in_data, extra, sizeof(Record)));
+Record* MakePreRenderRecord(SuiteHandler& suites, PF_PreRenderExtra* extra) {
+    return static_cast<Record*>(MakePreRenderRecord(suites, extra, sizeof(Record)));
 }
 
 // Replaces the instance's parameter-state snapshot in sequence_data when the

@@ -4,7 +4,7 @@
 
 namespace knotwell {
 
-PF_Err FindInstalledEffect(const AEGP_EffectSuite* effects, const A_char* display_name,
+PF_Err FindInstalledEffect(const AEGP_EffectSuite3* effects, const A_char* display_name,
                            std::optional<A_long>& count, AEGP_InstalledEffectKey* key) {
     *key = AEGP_InstalledEffectKey_NONE;
     AEGP_InstalledEffectKey current = AEGP_InstalledEffectKey_NONE;

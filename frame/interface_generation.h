@@ -1,7 +1,8 @@
 // The host interface generation a build speaks, chosen by one compile-time
 // switch: KNOTWELL_LEGACY_INTERFACE selects the older 32-bit host (12.10),
-// otherwise the current 64-bit host (13.0). Suite versions differ between
-// the two; everything else is the same source.
+// otherwise the current 64-bit host (13.0). Suite versions, and with them
+// some table layouts, differ between the two; everything else is the same
+// source.
 #pragma once
 
 #include "frame/host/aegp_suites.h"
@@ -24,5 +25,22 @@ inline constexpr A_long kStreamSuiteVersion = kAEGPStreamSuiteVersion9;
 inline constexpr A_long kDynamicStreamSuiteVersion = kAEGPDynamicStreamSuiteVersion5;
 inline constexpr A_long kKeyframeSuiteVersion = kAEGPKeyframeSuiteVersion4;
 #endif
+
+// The function tables of the suite versions this build requests.
+namespace suite {
+#if defined(KNOTWELL_LEGACY_INTERFACE) && KNOTWELL_LEGACY_INTERFACE
+using Handle = PF_HandleSuite1;
+using ParamUtils = PF_ParamUtilsSuite1;
+using Stream = AEGP_StreamSuite7;
+using DynamicStream = AEGP_DynamicStreamSuite2;
+using Keyframe = AEGP_KeyframeSuite3;
+#else
+using Handle = PF_HandleSuite2;
+using ParamUtils = PF_ParamUtilsSuite2;
+using Stream = AEGP_StreamSuite9;
+using DynamicStream = AEGP_DynamicStreamSuite5;
+using Keyframe = AEGP_KeyframeSuite4;
+#endif
+}  // namespace suite
 
 }  // namespace knotwell

@@ -14,7 +14,7 @@ namespace knotwell {
 
 class ParamValues {
 public:
-    explicit ParamValues(const AEGP_StreamSuite* streams) : streams_(streams) {}
+    explicit ParamValues(const suite::Stream* streams) : streams_(streams) {}
     ~ParamValues() { Release(); }
     ParamValues(ParamValues&&) = default;
     ParamValues& operator=(ParamValues&&) = delete;
@@ -50,7 +50,7 @@ public:
     PF_Err Release();
 
 private:
-    const AEGP_StreamSuite* streams_;
+    const suite::Stream* streams_;
     std::vector<PF_ParamIndex> indices_;
     std::vector<StreamRef> refs_;
     std::vector<StreamValue> values_;

@@ -22,7 +22,7 @@ void Overwrite(const ParamWrite& write, AEGP_StreamVal2& val) {
 PF_Err WriteParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
                    const A_Time& time, std::span<const ParamWrite> writes,
                    std::span<const PF_ParamIndex> set_order) {
-    const AEGP_StreamSuite* streams = suites.StreamSuite();
+    const suite::Stream* streams = suites.StreamSuite();
     std::vector<PF_ParamIndex> indices;
     indices.reserve(writes.size());
     for (const ParamWrite& w : writes) indices.push_back(w.index);

@@ -15,7 +15,7 @@ namespace knotwell {
 template <class Record, class Fill, class Work>
 PF_Err PassThroughPreRender(SuiteHandler& suites, PF_InData* in_data, PF_PreRenderExtra* extra,
                             PF_ParamIndex last_param, Fill fill, Work work) {
-    auto* record = MakePreRenderRecord<Record>(suites, in_data, extra);
+    auto* record = MakePreRenderRecord<Record>(suites, extra);
     if (!record) return PF_Err_OUT_OF_MEMORY;
 
     PF_CheckoutResult input{};

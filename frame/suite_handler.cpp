@@ -66,19 +66,19 @@ const void* SuiteHandler::Acquire(std::size_t slot) {
 }
 
 // clang-format off
-const AEGP_StreamSuite* SuiteHandler::StreamSuite() { return static_cast<const AEGP_StreamSuite*>(Acquire(kStream)); }
-const AEGP_DynamicStreamSuite* SuiteHandler::DynamicStreamSuite() { return static_cast<const AEGP_DynamicStreamSuite*>(Acquire(kDynamicStream)); }
-const AEGP_KeyframeSuite* SuiteHandler::KeyframeSuite() { return static_cast<const AEGP_KeyframeSuite*>(Acquire(kKeyframe)); }
+const suite::Stream* SuiteHandler::StreamSuite() { return static_cast<const suite::Stream*>(Acquire(kStream)); }
+const suite::DynamicStream* SuiteHandler::DynamicStreamSuite() { return static_cast<const suite::DynamicStream*>(Acquire(kDynamicStream)); }
+const suite::Keyframe* SuiteHandler::KeyframeSuite() { return static_cast<const suite::Keyframe*>(Acquire(kKeyframe)); }
 const AEGP_PFInterfaceSuite1* SuiteHandler::PFInterfaceSuite() { return static_cast<const AEGP_PFInterfaceSuite1*>(Acquire(kPFInterface)); }
-const PF_ParamUtilsSuite* SuiteHandler::ParamUtilsSuite() { return static_cast<const PF_ParamUtilsSuite*>(Acquire(kParamUtils)); }
+const suite::ParamUtils* SuiteHandler::ParamUtilsSuite() { return static_cast<const suite::ParamUtils*>(Acquire(kParamUtils)); }
 const PF_AdvAppSuite2* SuiteHandler::AdvAppSuite() { return static_cast<const PF_AdvAppSuite2*>(Acquire(kAdvApp)); }
-const AEGP_EffectSuite* SuiteHandler::EffectSuite2() { return static_cast<const AEGP_EffectSuite*>(Acquire(kEffect2)); }
-const AEGP_EffectSuite* SuiteHandler::EffectSuite3() { return static_cast<const AEGP_EffectSuite*>(Acquire(kEffect3)); }
+const AEGP_EffectSuite2* SuiteHandler::EffectSuite2() { return static_cast<const AEGP_EffectSuite2*>(Acquire(kEffect2)); }
+const AEGP_EffectSuite3* SuiteHandler::EffectSuite3() { return static_cast<const AEGP_EffectSuite3*>(Acquire(kEffect3)); }
 const AEGP_LayerMaskSuite5* SuiteHandler::LayerMaskSuite() { return static_cast<const AEGP_LayerMaskSuite5*>(Acquire(kLayerMask)); }
 const AEGP_MaskOutlineSuite3* SuiteHandler::MaskOutlineSuite() { return static_cast<const AEGP_MaskOutlineSuite3*>(Acquire(kMaskOutline)); }
 const AEGP_UtilitySuite7* SuiteHandler::UtilitySuite() { return static_cast<const AEGP_UtilitySuite7*>(Acquire(kUtility)); }
 const PF_ANSISuite1* SuiteHandler::ANSISuite() { return static_cast<const PF_ANSISuite1*>(Acquire(kANSI)); }
-const PF_HandleSuite* SuiteHandler::HandleSuite() { return static_cast<const PF_HandleSuite*>(Acquire(kHandle)); }
+const suite::Handle* SuiteHandler::HandleSuite() { return static_cast<const suite::Handle*>(Acquire(kHandle)); }
 // clang-format on
 
 }  // namespace knotwell

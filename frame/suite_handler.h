@@ -20,19 +20,19 @@ public:
     SuiteHandler(const SuiteHandler&) = delete;
     SuiteHandler& operator=(const SuiteHandler&) = delete;
 
-    const AEGP_StreamSuite* StreamSuite();
-    const AEGP_DynamicStreamSuite* DynamicStreamSuite();
-    const AEGP_KeyframeSuite* KeyframeSuite();
+    const suite::Stream* StreamSuite();
+    const suite::DynamicStream* DynamicStreamSuite();
+    const suite::Keyframe* KeyframeSuite();
     const AEGP_PFInterfaceSuite1* PFInterfaceSuite();
-    const PF_ParamUtilsSuite* ParamUtilsSuite();
+    const suite::ParamUtils* ParamUtilsSuite();
     const PF_AdvAppSuite2* AdvAppSuite();
-    const AEGP_EffectSuite* EffectSuite2();
-    const AEGP_EffectSuite* EffectSuite3();
+    const AEGP_EffectSuite2* EffectSuite2();
+    const AEGP_EffectSuite3* EffectSuite3();
     const AEGP_LayerMaskSuite5* LayerMaskSuite();
     const AEGP_MaskOutlineSuite3* MaskOutlineSuite();
     const AEGP_UtilitySuite7* UtilitySuite();
     const PF_ANSISuite1* ANSISuite();
-    const PF_HandleSuite* HandleSuite();
+    const suite::Handle* HandleSuite();
 
 private:
     const void* Acquire(std::size_t slot);

@@ -44,7 +44,7 @@ PF_Err MakeMask(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A
 PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mask_count,
             PF_OutData* out_data) {
     SuiteHandler& suites = action.suites;
-    const AEGP_EffectSuite* effects = suites.EffectSuite3();
+    const AEGP_EffectSuite3* effects = suites.EffectSuite3();
     // Both lookups walk the same stretch of the installed list.
     std::optional<A_long> installed_count;
     AEGP_InstalledEffectKey knotwell = AEGP_InstalledEffectKey_NONE;

@@ -58,7 +58,7 @@ PF_Err AddressedMaskIsRotoBezier(SuiteHandler& suites, AEGP_LayerH layer, A_long
 
 PF_Err UpdateControls(SuiteHandler& suites, PF_InData* in_data, PF_ParamDef* params[],
                       const Greying& greying, bool roto_bezier) {
-    const PF_ParamUtilsSuite* param_utils = suites.ParamUtilsSuite();
+    const suite::ParamUtils* param_utils = suites.ParamUtilsSuite();
     PF_Err err = PF_Err_NONE;
     for (const ControlUpdate& update : kControlUpdates) {
         // The host's own definitions are never modified.
@@ -101,7 +101,7 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
         }
 
         // Parameters 4 to 11 are hidden exactly while the mask is RotoBezier.
-        const AEGP_StreamSuite* streams = suites.StreamSuite();
+        const suite::Stream* streams = suites.StreamSuite();
         EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
         if (!err) {
             err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global->plugin_id,

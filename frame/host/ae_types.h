@@ -1,6 +1,13 @@
 // Basic scalar and record types of the After Effects effect interface,
-// declared by us from the way the plug-ins use them. C-compatible, no
-// dependency on the plug-ins or the headless host.
+// declared by us from the host's public documentation (see
+// docs/host-interface.md for every layout fact and where it comes from).
+// C-compatible, no dependency on the plug-ins or the headless host.
+//
+// The records follow the host's published member order with the
+// compiler's natural alignment: no page documents a packing pragma, and the
+// 64-bit offsets observed from a plug-in built with the vendor's own
+// compiler agree with natural alignment. Function pointers use the C
+// calling convention of the target (cdecl on 32-bit Windows).
 #pragma once
 
 #include <stddef.h>
@@ -10,7 +17,6 @@
 extern "C" {
 #endif
 
-typedef int8_t A_char_signed;
 typedef char A_char;
 typedef uint8_t A_u_char;
 typedef int16_t A_short;
@@ -27,9 +33,17 @@ typedef A_long A_Err;
 typedef A_long PF_Err;
 typedef A_char PF_Boolean;
 typedef A_long PF_ParamIndex;
-typedef int32_t PF_Fixed; /* 16.16 fixed point */
-typedef double PF_FpLong;
-typedef float PF_FpShort;
+typedef A_long PF_Fixed; /* 16.16 fixed point */
+typedef A_FpLong PF_FpLong;
+typedef A_FpShort PF_FpShort;
+typedef A_long PF_Quality;
+typedef A_long PF_Field;
+typedef A_long PF_ChangeFlags;
+
+/* The size of a host memory block. Passed as 64 bits on both targets: a
+   32-bit host reading only the low half of a cdecl argument still sees the
+   right number, where the other way round it would read garbage. */
+typedef A_u_longlong A_HandleSize;
 
 /* A moment as a rational number of seconds: value / scale. */
 typedef struct A_Time {
@@ -51,6 +65,18 @@ typedef struct PF_LRect {
 } PF_LRect;
 typedef PF_LRect PF_Rect;
 
+typedef struct PF_Point {
+    A_long h;
+    A_long v;
+} PF_Point;
+
+typedef struct PF_Pixel {
+    A_u_char alpha;
+    A_u_char red;
+    A_u_char green;
+    A_u_char blue;
+} PF_Pixel;
+
 /* A host memory block: a pointer to the block's master pointer, so that
    *handle is the block's current address. */
 typedef void** PF_Handle;
@@ -62,6 +88,11 @@ typedef struct _PF_ProgressInfo* PF_ProgPtr;
 typedef struct PF_State {
     A_long reserved[4];
 } PF_State;
+
+/* A slot of a host function table that the plug-ins never call: it keeps
+   the place of the host's function of that name, whose signature we do not
+   declare. Never called through. */
+typedef A_long (*UnusedSlot)(void);
 
 #define PF_Fixed_ONE 65536
 

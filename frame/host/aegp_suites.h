@@ -1,6 +1,8 @@
 // AEGP suites: the project interface (layers, masks, effects, streams,
-// keyframes). Each table lists the functions the plug-ins call, in our own
-// order; the versions a name is offered in share one table layout.
+// keyframes). Each table has every slot in the host's order up to the last
+// one the plug-ins call; slots never called are UnusedSlot. A table is
+// named after the version number the plug-ins request it with; where two
+// requested versions of a name share one layout, the second is an alias.
 #pragma once
 
 #include "pf_effect.h"
@@ -72,13 +74,24 @@ typedef struct AEGP_ColorVal {
 } AEGP_ColorVal;
 
 typedef A_FpLong AEGP_OneDVal;
+typedef A_FpLong AEGP_FourDVal[4];
+typedef A_long AEGP_LayerIDVal;
+typedef A_long AEGP_MaskIDVal;
 
+/* Every published member: the host writes whole values into records the
+   plug-ins own. */
 typedef union AEGP_StreamVal2 {
+    AEGP_FourDVal four_d;
     AEGP_ThreeDVal three_d;
     AEGP_TwoDVal two_d;
     AEGP_OneDVal one_d;
     AEGP_ColorVal color;
+    struct _AEGP_ArbBlock* arbH;
+    struct _AEGP_MarkerVal* markerP;
+    AEGP_LayerIDVal layer_id;
+    AEGP_MaskIDVal mask_id;
     AEGP_MaskOutlineValH mask;
+    struct _AEGP_TextDocument* text_documentH;
 } AEGP_StreamVal2;
 
 typedef struct AEGP_StreamValue2 {
@@ -89,6 +102,14 @@ typedef struct AEGP_StreamValue2 {
 #define kAEGPUtilitySuite "AEGP Utility Suite"
 #define kAEGPUtilitySuiteVersion7 7
 typedef struct AEGP_UtilitySuite7 {
+    UnusedSlot AEGP_ReportInfo;
+    UnusedSlot AEGP_GetDriverPluginInitFuncVersion;
+    UnusedSlot AEGP_GetDriverImplementationVersion;
+    UnusedSlot AEGP_StartQuietErrors;
+    UnusedSlot AEGP_EndQuietErrors;
+    UnusedSlot AEGP_GetLastErrorMessage;
+    UnusedSlot AEGP_StartUndoGroup;
+    UnusedSlot AEGP_EndUndoGroup;
     A_Err (*AEGP_RegisterWithAEGP)(AEGP_GlobalRefcon global_refcon, const A_char* plugin_name,
                                    AEGP_PluginID* plugin_id);
 } AEGP_UtilitySuite7;
@@ -104,62 +125,115 @@ typedef struct AEGP_PFInterfaceSuite1 {
 #define kAEGPStreamSuite "AEGP Stream Suite"
 #define kAEGPStreamSuiteVersion7 7
 #define kAEGPStreamSuiteVersion9 9
-typedef struct AEGP_StreamSuite {
+typedef struct AEGP_StreamSuite9 {
+    UnusedSlot AEGP_IsStreamLegal;
+    UnusedSlot AEGP_CanVaryOverTime;
+    UnusedSlot AEGP_GetValidInterpolations;
+    UnusedSlot AEGP_GetNewLayerStream;
+    UnusedSlot AEGP_GetEffectNumParamStreams;
     A_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_EffectRefH effectH,
                                             PF_ParamIndex param_index, AEGP_StreamRefH* streamPH);
     A_Err (*AEGP_GetNewMaskStream)(AEGP_PluginID aegp_plugin_id, AEGP_MaskRefH maskH,
                                    AEGP_MaskStream which_stream, AEGP_StreamRefH* mask_streamPH);
     A_Err (*AEGP_DisposeStream)(AEGP_StreamRefH streamH);
+    UnusedSlot AEGP_GetStreamName;
+    UnusedSlot AEGP_GetStreamUnitsText;
+    UnusedSlot AEGP_GetStreamProperties;
+    UnusedSlot AEGP_IsStreamTimevarying;
+    UnusedSlot AEGP_GetStreamType;
     A_Err (*AEGP_GetNewStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
                                     AEGP_LTimeMode time_mode, const A_Time* timePT,
                                     A_Boolean pre_expression, AEGP_StreamValue2* valueP);
     A_Err (*AEGP_DisposeStreamValue)(AEGP_StreamValue2* valueP);
     A_Err (*AEGP_SetStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
                                  AEGP_StreamValue2* valueP);
-} AEGP_StreamSuite;
+    UnusedSlot AEGP_GetLayerStreamValue;
+    A_Err (*AEGP_GetExpressionState)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
+                                     A_Boolean* enabledPB);
+} AEGP_StreamSuite9;
+typedef AEGP_StreamSuite9 AEGP_StreamSuite7;
 
 #define kAEGPDynamicStreamSuite "AEGP Dynamic Stream Suite"
 #define kAEGPDynamicStreamSuiteVersion2 2
 #define kAEGPDynamicStreamSuiteVersion5 5
-typedef struct AEGP_DynamicStreamSuite {
-    A_Err (*AEGP_SetDynamicStreamFlag)(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag,
-                                       A_Boolean undoableB, A_Boolean setB);
-} AEGP_DynamicStreamSuite;
+typedef A_Err (*AEGP_SetDynamicStreamFlagFunc)(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag,
+                                               A_Boolean undoableB, A_Boolean setB);
+typedef struct AEGP_DynamicStreamSuite2 {
+    UnusedSlot AEGP_GetNewStreamRefForLayer;
+    UnusedSlot AEGP_GetStreamDepth;
+    UnusedSlot AEGP_GetStreamGroupingType;
+    UnusedSlot AEGP_GetNumStreamsInGroup;
+    UnusedSlot AEGP_GetDynamicStreamFlags;
+    AEGP_SetDynamicStreamFlagFunc AEGP_SetDynamicStreamFlag;
+} AEGP_DynamicStreamSuite2;
+/* The later layout: mask streams reached from the layer's stream tree. */
+typedef struct AEGP_DynamicStreamSuite5 {
+    UnusedSlot AEGP_GetNewStreamRefForLayer;
+    UnusedSlot AEGP_GetNewStreamRefForMask;
+    UnusedSlot AEGP_GetStreamDepth;
+    UnusedSlot AEGP_GetStreamGroupingType;
+    UnusedSlot AEGP_GetNumStreamsInGroup;
+    UnusedSlot AEGP_GetDynamicStreamFlags;
+    AEGP_SetDynamicStreamFlagFunc AEGP_SetDynamicStreamFlag;
+} AEGP_DynamicStreamSuite5;
 
 #define kAEGPKeyframeSuite "AEGP Keyframe Suite"
 #define kAEGPKeyframeSuiteVersion3 3
 #define kAEGPKeyframeSuiteVersion4 4
-typedef struct AEGP_KeyframeSuite {
+typedef struct AEGP_KeyframeSuite4 {
+    A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
+    UnusedSlot AEGP_GetKeyframeTime;
+    UnusedSlot AEGP_InsertKeyframe;
+    UnusedSlot AEGP_DeleteKeyframe;
+    UnusedSlot AEGP_GetNewKeyframeValue;
+    UnusedSlot AEGP_SetKeyframeValue;
+    UnusedSlot AEGP_GetStreamValueDimensionality;
+    UnusedSlot AEGP_GetStreamTemporalDimensionality;
+    UnusedSlot AEGP_GetNewKeyframeSpatialTangents;
+    UnusedSlot AEGP_SetKeyframeSpatialTangents;
+    UnusedSlot AEGP_GetKeyframeTemporalEase;
+    UnusedSlot AEGP_SetKeyframeTemporalEase;
+    UnusedSlot AEGP_GetKeyframeFlags;
+    UnusedSlot AEGP_SetKeyframeFlag;
+    UnusedSlot AEGP_GetKeyframeInterpolation;
+    UnusedSlot AEGP_SetKeyframeInterpolation;
     A_Err (*AEGP_StartAddKeyframes)(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH);
     A_Err (*AEGP_AddKeyframes)(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode,
                                const A_Time* timePT, A_long* key_indexPL);
     A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, A_long key_indexL,
                                  const AEGP_StreamValue2* valueP);
     A_Err (*AEGP_EndAddKeyframes)(A_Boolean addB, AEGP_AddKeyframesInfoH akH);
-} AEGP_KeyframeSuite;
+} AEGP_KeyframeSuite4;
+typedef AEGP_KeyframeSuite4 AEGP_KeyframeSuite3;
 
 #define kAEGPEffectSuite "AEGP Effect Suite"
 #define kAEGPEffectSuiteVersion2 2
 #define kAEGPEffectSuiteVersion3 3
-typedef struct AEGP_EffectSuite {
+typedef struct AEGP_EffectSuite3 {
     A_Err (*AEGP_GetLayerNumEffects)(AEGP_LayerH layerH, A_long* num_effectsPL);
     A_Err (*AEGP_GetLayerEffectByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH,
                                         AEGP_EffectIndex layer_effect_index,
                                         AEGP_EffectRefH* effectPH);
     A_Err (*AEGP_GetInstalledKeyFromLayerEffect)(AEGP_EffectRefH effectH,
                                                  AEGP_InstalledEffectKey* installed_keyP);
+    UnusedSlot AEGP_GetEffectParamUnionByIndex;
+    A_Err (*AEGP_GetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags* effect_flagsP);
+    A_Err (*AEGP_SetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags mask,
+                                 AEGP_EffectFlags effect_flags);
+    UnusedSlot AEGP_ReorderEffect;
+    UnusedSlot AEGP_EffectCallGeneric;
     A_Err (*AEGP_DisposeEffect)(AEGP_EffectRefH effectH);
     A_Err (*AEGP_ApplyEffect)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH,
                               AEGP_InstalledEffectKey installed_key, AEGP_EffectRefH* effectPH);
+    UnusedSlot AEGP_DeleteLayerEffect;
     A_Err (*AEGP_GetNumInstalledEffects)(A_long* num_installed_effectsPL);
     A_Err (*AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey key,
                                          AEGP_InstalledEffectKey* next_keyPH);
     A_Err (*AEGP_GetEffectName)(AEGP_InstalledEffectKey installed_key, A_char* nameZ);
-    A_Err (*AEGP_GetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags* effect_flagsP);
-    A_Err (*AEGP_SetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags mask,
-                                 AEGP_EffectFlags effect_flags);
-} AEGP_EffectSuite;
+} AEGP_EffectSuite3;
+typedef AEGP_EffectSuite3 AEGP_EffectSuite2;
 
+/* Room for any effect name the host writes: more than it ever needs. */
 #define AEGP_MAX_EFFECT_NAME_SIZE 256
 
 #define kAEGPLayerMaskSuite "AEGP Layer Mask Suite"
@@ -169,6 +243,21 @@ typedef struct AEGP_LayerMaskSuite5 {
     A_Err (*AEGP_GetLayerMaskByIndex)(AEGP_LayerH aegp_layerH, AEGP_MaskIndex mask_indexL,
                                       AEGP_MaskRefH* maskPH);
     A_Err (*AEGP_DisposeMask)(AEGP_MaskRefH mask_refH);
+    UnusedSlot AEGP_GetMaskInvert;
+    UnusedSlot AEGP_SetMaskInvert;
+    UnusedSlot AEGP_GetMaskMode;
+    UnusedSlot AEGP_SetMaskMode;
+    UnusedSlot AEGP_GetMaskMotionBlurState;
+    UnusedSlot AEGP_SetMaskMotionBlurState;
+    UnusedSlot AEGP_GetMaskName;
+    UnusedSlot AEGP_SetMaskName;
+    UnusedSlot AEGP_GetMaskID;
+    UnusedSlot AEGP_CreateNewMask;
+    UnusedSlot AEGP_DeleteMaskFromLayer;
+    UnusedSlot AEGP_GetMaskColor;
+    UnusedSlot AEGP_SetMaskColor;
+    UnusedSlot AEGP_GetMaskLockState;
+    UnusedSlot AEGP_SetMaskLockState;
     A_Err (*AEGP_GetMaskIsRotoBezier)(AEGP_MaskRefH mask_refH, A_Boolean* is_roto_bezierPB);
 } AEGP_LayerMaskSuite5;
 
@@ -176,6 +265,7 @@ typedef struct AEGP_LayerMaskSuite5 {
 #define kAEGPMaskOutlineSuiteVersion3 3
 typedef struct AEGP_MaskOutlineSuite3 {
     A_Err (*AEGP_IsMaskOutlineOpen)(AEGP_MaskOutlineValH mask_outlineH, A_Boolean* openPB);
+    UnusedSlot AEGP_SetMaskOutlineOpen;
     A_Err (*AEGP_GetMaskOutlineNumSegments)(AEGP_MaskOutlineValH mask_outlineH,
                                             A_long* num_segmentsPL);
     A_Err (*AEGP_GetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH mask_outlineH,

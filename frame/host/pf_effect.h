@@ -80,17 +80,23 @@ typedef A_long PF_WorldFlags;
 enum { PF_WorldFlag_DEEP = 0x1, PF_WorldFlag_WRITEABLE = 0x2 };
 
 typedef struct PF_LayerDef {
+    void* reserved0;
+    void* reserved1;
     PF_WorldFlags world_flags;
     void* data;
     A_long rowbytes;
     A_long width;
     A_long height;
-    PF_Rect extent_hint;
+    PF_LRect extent_hint;
+    void* platform_ref;
+    A_long reserved_long1;
+    void* reserved_long4;
     PF_RationalScale pix_aspect_ratio;
+    void* reserved_long2;
     A_long origin_x;
     A_long origin_y;
+    A_long reserved_long3;
     A_long dephault;
-    void* platform_ref;
 } PF_LayerDef;
 typedef PF_LayerDef PF_EffectWorld;
 
@@ -146,6 +152,21 @@ typedef struct PF_SliderDef {
     A_long dephault;
 } PF_SliderDef;
 
+typedef A_short PF_ValueDisplayFlags;
+
+typedef struct PF_FixedSliderDef {
+    PF_Fixed value;
+    A_char value_str[PF_MAX_PARAM_VALUE_LEN + 1];
+    A_char value_desc[PF_MAX_PARAM_DESCRIPTION_LEN + 1];
+    PF_Fixed valid_min, valid_max;
+    PF_Fixed slider_min, slider_max;
+    PF_Fixed dephault;
+    A_short precision;
+    PF_ValueDisplayFlags display_flags;
+} PF_FixedSliderDef;
+
+typedef A_long PF_FSliderFlags;
+
 typedef struct PF_FloatSliderDef {
     PF_FpLong value;
     PF_FpLong phase;
@@ -154,9 +175,11 @@ typedef struct PF_FloatSliderDef {
     PF_FpShort slider_min, slider_max;
     PF_FpShort dephault;
     A_short precision;
-    A_short display_flags;
-    A_long fs_flags;
+    PF_ValueDisplayFlags display_flags;
+    PF_FSliderFlags fs_flags;
     PF_FpShort curve_tolerance;
+    PF_Boolean useExponent;
+    PF_FpShort exponent;
 } PF_FloatSliderDef;
 
 typedef struct PF_AngleDef {
@@ -174,6 +197,11 @@ typedef struct PF_CheckBoxDef {
         const A_char* nameptr;
     } u;
 } PF_CheckBoxDef;
+
+typedef struct PF_ColorDef {
+    PF_Pixel value;
+    PF_Pixel dephault;
+} PF_ColorDef;
 
 typedef struct PF_PointDef {
     PF_Fixed x_value;
@@ -194,20 +222,65 @@ typedef struct PF_PopupDef {
     } u;
 } PF_PopupDef;
 
+typedef PF_Handle PF_ArbitraryH;
+
+typedef struct PF_ArbitraryDef {
+    A_short id;
+    A_short pad;
+    PF_ArbitraryH dephault;
+    PF_ArbitraryH value;
+    void* refconPV;
+} PF_ArbitraryDef;
+
+typedef A_u_long PF_PathID;
+
+typedef struct PF_PathDef {
+    PF_PathID path_id;
+    A_long reserved0;
+    A_long dephault;
+} PF_PathDef;
+
+typedef struct PF_ButtonDef {
+    A_long value;
+    PF_Boolean dephault;
+    A_char reserved;
+    A_short reserved1;
+    union {
+        const A_char* namesptr;
+    } u;
+} PF_ButtonDef;
+
+typedef struct PF_Point3DDef {
+    PF_FpLong x_value;
+    PF_FpLong y_value;
+    PF_FpLong z_value;
+    PF_FpLong x_dephault;
+    PF_FpLong y_dephault;
+    PF_FpLong z_dephault;
+    A_char reserved[16];
+} PF_Point3DDef;
+
+/* Every published member, so that a record the host copies in whole fits. */
 typedef union PF_ParamDefUnion {
     PF_LayerDef ld;
     PF_SliderDef sd;
+    PF_FixedSliderDef fd;
     PF_AngleDef ad;
     PF_CheckBoxDef bd;
+    PF_ColorDef cd;
     PF_PointDef td;
     PF_PopupDef pd;
     PF_FloatSliderDef fs_d;
+    PF_ArbitraryDef arb_d;
+    PF_PathDef path_d;
+    PF_ButtonDef button_d;
+    PF_Point3DDef point3d_d;
 } PF_ParamDefUnion;
 
 typedef struct PF_ParamDef {
     union {
-        A_long id;          /* disk id, at setup */
-        A_long change_flag; /* during the change commands */
+        A_long id;                   /* disk id, at setup */
+        PF_ChangeFlags change_flags; /* during the change commands */
     } uu;
     PF_ParamUIFlags ui_flags;
     A_short ui_width;
@@ -219,7 +292,8 @@ typedef struct PF_ParamDef {
     PF_ParamDefUnion u;
 } PF_ParamDef, *PF_ParamDefPtr, **PF_ParamList;
 
-/* ANSI callbacks: the standard library functions of those names. */
+/* ANSI callbacks: the standard library functions of those names. The host
+   has one more slot after acos, never called here. */
 typedef struct PF_ANSICallbacks {
     A_FpLong (*atan)(A_FpLong);
     A_FpLong (*atan2)(A_FpLong y, A_FpLong x);
@@ -240,28 +314,65 @@ typedef struct PF_ANSICallbacks {
     A_char* (*strcpy)(A_char* dst, const A_char* src);
     A_FpLong (*asin)(A_FpLong);
     A_FpLong (*acos)(A_FpLong);
+    UnusedSlot ansi_procs19;
 } PF_ANSICallbacks;
 
-/* Utility callbacks reached through in_data->utils. */
-typedef struct PF_UtilCallbacks {
+/* Utility callbacks reached through in_data->utils. The host allocates the
+   table; the plug-ins read up to the ANSI block's strcpy. The block memory
+   functions of slots 11 to 25 are reached through "PF Handle Suite", whose
+   order is published, rather than here. */
+typedef struct _PF_UtilCallbacks {
+    UnusedSlot begin_sampling;
+    UnusedSlot subpixel_sample;
+    UnusedSlot area_sample;
+    void* get_batch_func_is_deprecated;
+    UnusedSlot end_sampling;
+    UnusedSlot composite_rect;
+    UnusedSlot blend;
+    UnusedSlot convolve;
     PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
                    PF_Rect* dst_r);
-    PF_Handle (*host_new_handle)(A_u_longlong size);
-    void* (*host_lock_handle)(PF_Handle pf_handle);
-    void (*host_unlock_handle)(PF_Handle pf_handle);
-    void (*host_dispose_handle)(PF_Handle pf_handle);
-    A_u_longlong (*host_get_handle_size)(PF_Handle pf_handle);
+    UnusedSlot fill;
+    UnusedSlot gaussian_kernel;
+    UnusedSlot util_slots_11_to_25[15];
     PF_ANSICallbacks ansi;
 } PF_UtilCallbacks;
 
-/* Interaction callbacks reached through in_data->inter. */
+/* Interaction callbacks, held in in_data->inter. */
 typedef struct PF_InteractCallbacks {
     PF_Err (*checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time,
                              A_long time_step, A_u_long time_scale, PF_ParamDef* param);
     PF_Err (*checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
     PF_Err (*add_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def);
-    PF_Err (*abort)(PF_ProgPtr effect_ref);
+    UnusedSlot abort;
+    UnusedSlot progress;
+    UnusedSlot register_ui;
+    UnusedSlot checkout_layer_audio;
+    UnusedSlot checkin_layer_audio;
+    UnusedSlot get_audio_data;
+    UnusedSlot interact_slots_9_to_21[13];
 } PF_InteractCallbacks;
+
+/* Audio, as the host describes it; the plug-ins use none. */
+typedef struct PF_SoundFormatInfo {
+    PF_FpLong rateF;
+    A_short num_channels;
+    A_short format;
+    A_short sample_size;
+} PF_SoundFormatInfo;
+
+typedef struct PF_SoundWorld {
+    PF_SoundFormatInfo fi;
+    A_long num_samples;
+    void* dataP;
+} PF_SoundWorld;
+
+typedef struct PF_SpecVersion {
+    A_short major;
+    A_short minor;
+} PF_SpecVersion;
+
+typedef A_long PF_InFlags;
 
 struct SPBasicSuite;
 
@@ -269,21 +380,41 @@ typedef struct PF_InData {
     PF_InteractCallbacks inter;
     PF_UtilCallbacks* utils;
     PF_ProgPtr effect_ref;
-    A_long version_major; /* host interface version the host speaks */
-    A_long version_minor;
+    PF_Quality quality;
+    PF_SpecVersion version; /* the interface version the host speaks */
+    A_long serial_num;
+    A_long appl_id;
     A_long num_params;
+    A_long reserved;
+    A_long what_cpu;
+    A_long what_fpu;
     A_long current_time; /* layer time, in time_scale units */
     A_long time_step;
     A_long total_time;
+    A_long local_time_step;
     A_u_long time_scale;
+    PF_Field field;
+    PF_Fixed shutter_angle;
     A_long width;
     A_long height;
+    PF_Rect extent_hint;
+    A_long output_origin_x;
+    A_long output_origin_y;
     PF_RationalScale downsample_x;
     PF_RationalScale downsample_y;
     PF_RationalScale pixel_aspect_ratio;
+    PF_InFlags in_flags;
     PF_Handle global_data;
     PF_Handle sequence_data;
+    PF_Handle frame_data;
+    A_long start_sampL;
+    A_long dur_sampL;
+    A_long total_sampL;
+    PF_SoundWorld src_snd;
     struct SPBasicSuite* pica_basicP;
+    A_long pre_effect_source_origin_x;
+    A_long pre_effect_source_origin_y;
+    PF_Fixed shutter_phase;
 } PF_InData;
 
 typedef struct PF_OutData {
@@ -292,14 +423,24 @@ typedef struct PF_OutData {
     PF_Handle global_data;
     A_long num_params;
     PF_Handle sequence_data;
+    A_long flat_sdata_size;
+    PF_Handle frame_data;
+    A_long width;
+    A_long height;
+    PF_Point origin;
     PF_OutFlags out_flags;
     A_char return_msg[PF_MAX_EFFECT_MSG_LEN + 1];
+    A_long start_sampL;
+    A_long dur_sampL;
+    PF_SoundWorld dest_snd;
     PF_OutFlags2 out_flags2;
 } PF_OutData;
 
 /* The one export of every plug-in library. */
 typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                     PF_ParamDef* params[], PF_LayerDef* output, void* extra);
+
+#define PF_APPL_ID_AE 0x46585443 /* 'FXTC' */
 
 #ifdef __cplusplus
 }

@@ -8,10 +8,12 @@
 extern "C" {
 #endif
 
+typedef A_long PF_ChannelMask;
+
 typedef struct PF_RenderRequest {
     PF_LRect rect;
-    A_long field;
-    A_long channel_mask;
+    PF_Field field;
+    PF_ChannelMask channel_mask;
     PF_Boolean preserve_rgb_of_zero_alpha;
     A_char unused[3];
     A_long reserved[4];
@@ -22,6 +24,7 @@ typedef struct PF_CheckoutResult {
     PF_LRect max_result_rect;
     PF_RationalScale par;
     A_long solid;
+    PF_Boolean reservedB[3];
     A_long ref_width;
     A_long ref_height;
 } PF_CheckoutResult;
@@ -29,6 +32,11 @@ typedef struct PF_CheckoutResult {
 /* Called by the host with pre_render_data once it no longer needs it. */
 typedef void (*PF_DeletePreRenderDataFunc)(void* pre_render_data);
 
+typedef A_short PF_RenderOutputFlags;
+enum { PF_RenderOutputFlag_RETURNS_EXTRA_PIXELS = 0x1 };
+
+/* The host allocates the input records; the plug-ins read only the members
+   declared here, the first ones of each. */
 typedef struct PF_PreRenderInput {
     PF_RenderRequest output_request;
     A_short bitdepth;
@@ -39,7 +47,7 @@ typedef struct PF_PreRenderOutput {
     PF_LRect max_result_rect;
     PF_Boolean solid;
     PF_Boolean reserved;
-    A_long flags;
+    PF_RenderOutputFlags flags;
     void* pre_render_data;
     PF_DeletePreRenderDataFunc delete_pre_render_data_func;
 } PF_PreRenderOutput;

@@ -1,6 +1,7 @@
 #include "headless_host/driving/callbacks.h"
 
 #include "headless_host/driving/instance_call.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -34,10 +35,6 @@ PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
         CallKind::kGiveBack);
 }
 
-PF_Err Abort(PF_ProgPtr effect_ref) {
-    return CallOnInstance("abort", effect_ref, [](EffectInstance&) -> PF_Err { return PF_Err_NONE; });
-}
-
 PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id,
                      const PF_RenderRequest* request, A_long, A_long, A_u_long,
                      PF_CheckoutResult* result) {
@@ -68,8 +65,24 @@ PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
 
 }  // namespace
 
-PF_InteractCallbacks InteractCallbacks() {
-    return {CheckoutParam, CheckinParam, AddParam, Abort};
+const PF_InteractCallbacks& InteractCallbacks() {
+    static const PF_InteractCallbacks callbacks = [] {
+        PF_InteractCallbacks filled{
+            .checkout_param = CheckoutParam,
+            .checkin_param = CheckinParam,
+            .add_param = AddParam,
+            KNOTWELL_UNIMPLEMENTED(abort),
+            KNOTWELL_UNIMPLEMENTED(progress),
+            KNOTWELL_UNIMPLEMENTED(register_ui),
+            KNOTWELL_UNIMPLEMENTED(checkout_layer_audio),
+            KNOTWELL_UNIMPLEMENTED(checkin_layer_audio),
+            KNOTWELL_UNIMPLEMENTED(get_audio_data),
+            .interact_slots_9_to_21 = {},
+        };
+        FillUnnamedSlots<"inter", 9>(filled.interact_slots_9_to_21);
+        return filled;
+    }();
+    return callbacks;
 }
 
 PF_PreRenderCallbacks& PreRenderCallbacks() {

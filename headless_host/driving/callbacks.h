@@ -7,7 +7,7 @@
 
 namespace knotwell::host {
 
-PF_InteractCallbacks InteractCallbacks();
+const PF_InteractCallbacks& InteractCallbacks();
 PF_PreRenderCallbacks& PreRenderCallbacks();
 PF_SmartRenderCallbacks& SmartRenderCallbacks();
 

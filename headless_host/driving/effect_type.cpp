@@ -23,6 +23,14 @@ private:
     Host& host_;
 };
 
+// Values of the PF_InData members the plug-ins have no use for: what the
+// host would report on a plain machine (quality high, shutter 180 degrees).
+constexpr PF_Quality kQualityHigh = 1;
+constexpr A_long kSerialNumber = 0x4B570001;
+constexpr A_long kWhatCpu = 1;
+constexpr A_long kWhatFpu = 1;
+constexpr PF_Fixed kShutterAngle = 180 * PF_Fixed_ONE;
+
 }  // namespace
 
 EffectType::EffectType(Host& host, std::unique_ptr<PluginLibrary> library)
@@ -97,16 +105,24 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
     const InDataSettings settings = instance ? instance->settings() : InDataSettings{};
     const InterfaceVersion version = VersionOf(generation());
 
+    // Every member set as the host sets it, reserved ones zero, so that a
+    // plug-in reading the wrong member sees a wrong value.
     PF_InData in{};
     in.inter = InteractCallbacks();
     in.utils = &UtilCallbacks();
     in.effect_ref = instance ? instance->effect_ref() : nullptr;
-    in.version_major = version.major;
-    in.version_minor = version.minor;
+    in.quality = kQualityHigh;
+    in.version = {static_cast<A_short>(version.major), static_cast<A_short>(version.minor)};
+    in.serial_num = kSerialNumber;
+    in.appl_id = PF_APPL_ID_AE;
+    in.what_cpu = kWhatCpu;
+    in.what_fpu = kWhatFpu;
     in.current_time = settings.current_time;
     in.time_step = settings.time_step;
     in.total_time = settings.total_time;
+    in.local_time_step = settings.time_step;
     in.time_scale = settings.time_scale;
+    in.shutter_angle = kShutterAngle;
     in.downsample_x = settings.downsample_x;
     in.downsample_y = settings.downsample_y;
     in.pixel_aspect_ratio = {1, 1};
@@ -116,8 +132,10 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
     std::vector<PF_ParamDef> values;
     PF_LayerDef* output = nullptr;
     if (instance) {
-        in.width = instance->input().effect_world().width;
-        in.height = instance->input().effect_world().height;
+        const PF_EffectWorld& input = instance->input().effect_world();
+        in.width = input.width;
+        in.height = input.height;
+        in.extent_hint = {0, 0, input.width, input.height};
         in.sequence_data = instance->sequence_data();
         values = instance->ParamValues();
         output = instance->OutputWorld().get();

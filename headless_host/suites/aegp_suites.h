@@ -11,10 +11,11 @@ namespace knotwell::host {
 const AEGP_PFInterfaceSuite1& PFInterfaceSuite();
 const AEGP_LayerMaskSuite5& LayerMaskSuite();
 const AEGP_MaskOutlineSuite3& MaskOutlineSuite();
-const AEGP_StreamSuite& StreamSuite();
-const AEGP_DynamicStreamSuite& DynamicStreamSuite();
-const AEGP_EffectSuite& EffectSuite();
-const AEGP_KeyframeSuite& KeyframeSuite();
+const AEGP_StreamSuite9& StreamSuite();
+const AEGP_DynamicStreamSuite2& DynamicStreamSuite2();
+const AEGP_DynamicStreamSuite5& DynamicStreamSuite5();
+const AEGP_EffectSuite3& EffectSuite();
+const AEGP_KeyframeSuite4& KeyframeSuite();
 
 // Registers them under the names and versions each generation requests.
 void RegisterProjectSuites(SuiteRegistry& registry);

@@ -12,16 +12,11 @@
 
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
 namespace {
-
-template <std::size_t N>
-struct CallName {
-    constexpr CallName(const char (&text)[N]) { std::copy_n(text, N, value); }
-    char value[N];
-};
 
 template <CallName Name, auto Function>
 A_FpLong Unary(A_FpLong x) {
@@ -95,6 +90,7 @@ const PF_ANSICallbacks& AnsiCallbacks() {
         Strcpy,
         Unary<"asin", [](A_FpLong x) { return std::asin(x); }>,
         Unary<"acos", [](A_FpLong x) { return std::acos(x); }>,
+        Unimplemented<"ansi_procs19">,
     };
     return callbacks;
 }

@@ -3,6 +3,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -32,12 +33,30 @@ PF_Err InfoDrawText(const A_char* line1, const A_char* line2) {
 }  // namespace
 
 const AEGP_UtilitySuite7& UtilitySuite() {
-    static const AEGP_UtilitySuite7 suite{RegisterWithAEGP};
+    static const AEGP_UtilitySuite7 suite{
+        KNOTWELL_UNIMPLEMENTED(AEGP_ReportInfo),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetDriverPluginInitFuncVersion),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetDriverImplementationVersion),
+        KNOTWELL_UNIMPLEMENTED(AEGP_StartQuietErrors),
+        KNOTWELL_UNIMPLEMENTED(AEGP_EndQuietErrors),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetLastErrorMessage),
+        KNOTWELL_UNIMPLEMENTED(AEGP_StartUndoGroup),
+        KNOTWELL_UNIMPLEMENTED(AEGP_EndUndoGroup),
+        .AEGP_RegisterWithAEGP = RegisterWithAEGP,
+    };
     return suite;
 }
 
 const PF_AdvAppSuite2& AdvAppSuite() {
-    static const PF_AdvAppSuite2 suite{InfoDrawText};
+    static const PF_AdvAppSuite2 suite{
+        KNOTWELL_UNIMPLEMENTED(PF_SetProjectDirty),
+        KNOTWELL_UNIMPLEMENTED(PF_SaveProject),
+        KNOTWELL_UNIMPLEMENTED(PF_SaveBackgroundState),
+        KNOTWELL_UNIMPLEMENTED(PF_ForceForeground),
+        KNOTWELL_UNIMPLEMENTED(PF_RestoreBackgroundState),
+        KNOTWELL_UNIMPLEMENTED(PF_RefreshAllWindows),
+        .PF_InfoDrawText = InfoDrawText,
+    };
     return suite;
 }
 

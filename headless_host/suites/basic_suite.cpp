@@ -1,10 +1,10 @@
 // SPBasicSuite: suites by exact name and version, each acquisition counted
 // in the ledger until it is released under the same name and version.
-#include <cstring>
 #include <string>
 
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -43,35 +43,18 @@ SPErr ReleaseSuite(const char* name, A_long version) {
     return held ? kSPNoError : kSPSuiteNotFoundError;
 }
 
-A_Boolean IsEqual(const char* token1, const char* token2) {
-    Host::Active().calls().Enter("IsEqual");
-    return token1 && token2 && std::strcmp(token1, token2) == 0;
-}
-
-// The block functions are not part of what this host offers.
-SPErr NotOffered(const char* name) {
-    Host& host = Host::Active();
-    host.calls().Enter(name);
-    host.ledger().RecordFault(std::string(name) + ": not offered by this host");
-    return kSPSuiteNotFoundError;
-}
-
-SPErr AllocateBlock(size_t, void** block) {
-    if (block) *block = nullptr;
-    return NotOffered("AllocateBlock");
-}
-SPErr FreeBlock(void*) { return NotOffered("FreeBlock"); }
-SPErr ReallocateBlock(void*, size_t, void** new_block) {
-    if (new_block) *new_block = nullptr;
-    return NotOffered("ReallocateBlock");
-}
-SPErr Undefined() { return NotOffered("Undefined"); }
-
 }  // namespace
 
 SPBasicSuite& BasicSuite() {
-    static SPBasicSuite suite{AcquireSuite, ReleaseSuite, IsEqual, AllocateBlock,
-                              FreeBlock,    ReallocateBlock, Undefined};
+    static SPBasicSuite suite{
+        .AcquireSuite = AcquireSuite,
+        .ReleaseSuite = ReleaseSuite,
+        KNOTWELL_UNIMPLEMENTED(IsEqual),
+        KNOTWELL_UNIMPLEMENTED(AllocateBlock),
+        KNOTWELL_UNIMPLEMENTED(FreeBlock),
+        KNOTWELL_UNIMPLEMENTED(ReallocateBlock),
+        KNOTWELL_UNIMPLEMENTED(Undefined),
+    };
     return suite;
 }
 

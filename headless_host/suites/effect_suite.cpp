@@ -6,6 +6,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -145,11 +146,23 @@ A_Err SetEffectFlags(AEGP_EffectRefH effectH, AEGP_EffectFlags mask, AEGP_Effect
 
 }  // namespace
 
-const AEGP_EffectSuite& EffectSuite() {
-    static const AEGP_EffectSuite suite{GetLayerNumEffects,     GetLayerEffectByIndex, GetInstalledKeyFromLayerEffect,
-                                        DisposeEffect,          ApplyEffect,           GetNumInstalledEffects,
-                                        GetNextInstalledEffect, GetEffectName,         GetEffectFlags,
-                                        SetEffectFlags};
+const AEGP_EffectSuite3& EffectSuite() {
+    static const AEGP_EffectSuite3 suite{
+        .AEGP_GetLayerNumEffects = GetLayerNumEffects,
+        .AEGP_GetLayerEffectByIndex = GetLayerEffectByIndex,
+        .AEGP_GetInstalledKeyFromLayerEffect = GetInstalledKeyFromLayerEffect,
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetEffectParamUnionByIndex),
+        .AEGP_GetEffectFlags = GetEffectFlags,
+        .AEGP_SetEffectFlags = SetEffectFlags,
+        KNOTWELL_UNIMPLEMENTED(AEGP_ReorderEffect),
+        KNOTWELL_UNIMPLEMENTED(AEGP_EffectCallGeneric),
+        .AEGP_DisposeEffect = DisposeEffect,
+        .AEGP_ApplyEffect = ApplyEffect,
+        KNOTWELL_UNIMPLEMENTED(AEGP_DeleteLayerEffect),
+        .AEGP_GetNumInstalledEffects = GetNumInstalledEffects,
+        .AEGP_GetNextInstalledEffect = GetNextInstalledEffect,
+        .AEGP_GetEffectName = GetEffectName,
+    };
     return suite;
 }
 

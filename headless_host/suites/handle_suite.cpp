@@ -1,13 +1,13 @@
-// "PF Handle Suite" (versions 1 and 2 share the table) and the same
-// functions in in_data->utils.
+// "PF Handle Suite" (versions 1 and 2 share the table).
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
 namespace {
 
-PF_Handle NewHandle(A_u_longlong size) {
+PF_Handle NewHandle(A_HandleSize size) {
     Host& host = Host::Active();
     if (host.calls().Enter("host_new_handle").Refused() || host.faults().no_memory) return nullptr;
     return host.handles().New(static_cast<std::size_t>(size), "host_new_handle");
@@ -31,22 +31,17 @@ void DisposeHandle(PF_Handle handle) {
     host.handles().Dispose(handle, "host_dispose_handle");
 }
 
-A_u_longlong GetHandleSize(PF_Handle handle) {
-    Host& host = Host::Active();
-    host.calls().Enter("host_get_handle_size");
-    const auto size = host.handles().SizeOf(handle);
-    if (!size) {
-        host.ledger().RecordFault("host_get_handle_size: handle " + Ledger::IdOf(handle) +
-                                  " is not alive");
-    }
-    return size.value_or(0);
-}
-
 }  // namespace
 
-const PF_HandleSuite& HandleSuite() {
-    static const PF_HandleSuite suite{NewHandle, LockHandle, UnlockHandle, DisposeHandle,
-                                      GetHandleSize};
+const PF_HandleSuite1& HandleSuite() {
+    static const PF_HandleSuite1 suite{
+        .host_new_handle = NewHandle,
+        .host_lock_handle = LockHandle,
+        .host_unlock_handle = UnlockHandle,
+        .host_dispose_handle = DisposeHandle,
+        KNOTWELL_UNIMPLEMENTED(host_get_handle_size),
+        KNOTWELL_UNIMPLEMENTED(host_resize_handle),
+    };
     return suite;
 }
 

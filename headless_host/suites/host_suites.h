@@ -9,13 +9,13 @@
 namespace knotwell::host {
 
 SPBasicSuite& BasicSuite();
-const PF_HandleSuite& HandleSuite();
+const PF_HandleSuite1& HandleSuite();
 const PF_ANSICallbacks& AnsiCallbacks();
 const PF_WorldSuite2& WorldSuite();
-const PF_ParamUtilsSuite& ParamUtilsSuite();
+const PF_ParamUtilsSuite1& ParamUtilsSuite();
 const PF_AdvAppSuite2& AdvAppSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
-// in_data->utils: the image copy, the handle functions and the ANSI table.
+// in_data->utils: the image copy and the ANSI table.
 PF_UtilCallbacks& UtilCallbacks();
 
 }  // namespace knotwell::host

@@ -1,10 +1,11 @@
-// "AEGP Keyframe Suite" (4, and 3 for the legacy host, one table): batches
-// of keys on a stream. Nothing reaches the stream before
+// "AEGP Keyframe Suite" (4, and 3 for the legacy host, one layout): the
+// number of keys of a stream, and batches of keys on a stream. Nothing reaches the stream before
 // AEGP_EndAddKeyframes with add true; a key at the time of an existing one
 // replaces it; the keys of a batch arrive all or none. A batch never ended
 // stays open in the ledger.
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -12,6 +13,17 @@ namespace {
 
 KeyframeBatch* FindBatch(Host& host, AEGP_AddKeyframesInfoH batchH, const char* call) {
     return host.references().Find<KeyframeBatch>(batchH, kKeyframeBatchKind, call);
+}
+
+A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) {
+    constexpr const char* kCall = "AEGP_GetStreamNumKFs";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {num_kfsPL})) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        *num_kfsPL = static_cast<A_long>(target->stream->Keys().size());
+        return PF_Err_NONE;
+    });
 }
 
 A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* batchPH) {
@@ -85,8 +97,29 @@ A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH batchH) {
 
 }  // namespace
 
-const AEGP_KeyframeSuite& KeyframeSuite() {
-    static const AEGP_KeyframeSuite suite{StartAddKeyframes, AddKeyframes, SetAddKeyframe, EndAddKeyframes};
+const AEGP_KeyframeSuite4& KeyframeSuite() {
+    static const AEGP_KeyframeSuite4 suite{
+        .AEGP_GetStreamNumKFs = GetStreamNumKFs,
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeTime),
+        KNOTWELL_UNIMPLEMENTED(AEGP_InsertKeyframe),
+        KNOTWELL_UNIMPLEMENTED(AEGP_DeleteKeyframe),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewKeyframeValue),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeValue),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamValueDimensionality),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamTemporalDimensionality),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewKeyframeSpatialTangents),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeSpatialTangents),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeTemporalEase),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeTemporalEase),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeFlags),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeFlag),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeInterpolation),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeInterpolation),
+        .AEGP_StartAddKeyframes = StartAddKeyframes,
+        .AEGP_AddKeyframes = AddKeyframes,
+        .AEGP_SetAddKeyframe = SetAddKeyframe,
+        .AEGP_EndAddKeyframes = EndAddKeyframes,
+    };
     return suite;
 }
 

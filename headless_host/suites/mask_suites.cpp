@@ -3,6 +3,7 @@
 // index outside the outline is refused, never read or written.
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -97,14 +98,38 @@ A_Err SetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex i
 }  // namespace
 
 const AEGP_LayerMaskSuite5& LayerMaskSuite() {
-    static const AEGP_LayerMaskSuite5 suite{GetLayerNumMasks, GetLayerMaskByIndex, DisposeMask,
-                                            GetMaskIsRotoBezier};
+    static const AEGP_LayerMaskSuite5 suite{
+        .AEGP_GetLayerNumMasks = GetLayerNumMasks,
+        .AEGP_GetLayerMaskByIndex = GetLayerMaskByIndex,
+        .AEGP_DisposeMask = DisposeMask,
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskInvert),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskInvert),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskMode),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskMode),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskMotionBlurState),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskMotionBlurState),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskName),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskName),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskID),
+        KNOTWELL_UNIMPLEMENTED(AEGP_CreateNewMask),
+        KNOTWELL_UNIMPLEMENTED(AEGP_DeleteMaskFromLayer),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskColor),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskColor),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskLockState),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskLockState),
+        .AEGP_GetMaskIsRotoBezier = GetMaskIsRotoBezier,
+    };
     return suite;
 }
 
 const AEGP_MaskOutlineSuite3& MaskOutlineSuite() {
-    static const AEGP_MaskOutlineSuite3 suite{IsMaskOutlineOpen, GetMaskOutlineNumSegments,
-                                              GetMaskOutlineVertexInfo, SetMaskOutlineVertexInfo};
+    static const AEGP_MaskOutlineSuite3 suite{
+        .AEGP_IsMaskOutlineOpen = IsMaskOutlineOpen,
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskOutlineOpen),
+        .AEGP_GetMaskOutlineNumSegments = GetMaskOutlineNumSegments,
+        .AEGP_GetMaskOutlineVertexInfo = GetMaskOutlineVertexInfo,
+        .AEGP_SetMaskOutlineVertexInfo = SetMaskOutlineVertexInfo,
+    };
     return suite;
 }
 

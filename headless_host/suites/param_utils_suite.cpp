@@ -1,4 +1,4 @@
-// "PF Param Utils Suite" (versions 1 and 2 share the table): the shown
+// "PF Param Utils Suite" (versions 1 and 2 share the layout): the shown
 // state of parameters and the instance's parameter-state records.
 #include "headless_host/driving/instance_call.h"
 #include "headless_host/suites/host_suites.h"
@@ -42,8 +42,8 @@ PF_Err HasParamChanged(PF_ProgPtr effect_ref, const PF_State* state, PF_ParamInd
 
 }  // namespace
 
-const PF_ParamUtilsSuite& ParamUtilsSuite() {
-    static const PF_ParamUtilsSuite suite{UpdateParamUI, GetCurrentState, HasParamChanged};
+const PF_ParamUtilsSuite1& ParamUtilsSuite() {
+    static const PF_ParamUtilsSuite1 suite{UpdateParamUI, GetCurrentState, HasParamChanged};
     return suite;
 }
 

@@ -8,8 +8,8 @@ void RegisterProjectSuites(SuiteRegistry& registry) {
     registry.Register(kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVersion3, &MaskOutlineSuite());
     registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, &StreamSuite());
     registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, &StreamSuite(), Offer::kLegacyOnly);
-    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5, &DynamicStreamSuite());
-    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2, &DynamicStreamSuite(),
+    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5, &DynamicStreamSuite5());
+    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2, &DynamicStreamSuite2(),
                       Offer::kLegacyOnly);
     registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &KeyframeSuite());
     registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion3, &KeyframeSuite(), Offer::kLegacyOnly);

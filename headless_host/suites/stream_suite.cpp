@@ -1,10 +1,12 @@
-// "AEGP Stream Suite" (9, and 7 for the legacy host, one table): effect
+// "AEGP Stream Suite" (9, and 7 for the legacy host, one layout): effect
 // parameter and mask outline streams, their values at a time before or
-// after expressions, and setting them as After Effects does at the current
-// time. "AEGP Dynamic Stream Suite" (5, and 2): hiding a parameter.
+// after expressions, whether an expression drives them, and setting them as
+// After Effects does at the current time. "AEGP Dynamic Stream Suite" (5,
+// and 2 in its older layout): hiding a parameter.
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/evaluation/expression_guard.h"
 #include "headless_host/suites/aegp_support.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -103,6 +105,18 @@ A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_Stre
     });
 }
 
+// Whether an expression drives the stream; this host has no disabled ones.
+A_Err GetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boolean* enabledPB) {
+    constexpr const char* kCall = "AEGP_GetExpressionState";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {enabledPB}, plugin_id)) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        *enabledPB = target->stream->HasExpression();
+        return PF_Err_NONE;
+    });
+}
+
 A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean setB) {
     constexpr const char* kCall = "AEGP_SetDynamicStreamFlag";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
@@ -118,14 +132,52 @@ A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag
 
 }  // namespace
 
-const AEGP_StreamSuite& StreamSuite() {
-    static const AEGP_StreamSuite suite{GetNewEffectStreamByIndex, GetNewMaskStream,   DisposeStream,
-                                        GetNewStreamValue,         DisposeStreamValue, SetStreamValue};
+const AEGP_StreamSuite9& StreamSuite() {
+    static const AEGP_StreamSuite9 suite{
+        KNOTWELL_UNIMPLEMENTED(AEGP_IsStreamLegal),
+        KNOTWELL_UNIMPLEMENTED(AEGP_CanVaryOverTime),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetValidInterpolations),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewLayerStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetEffectNumParamStreams),
+        .AEGP_GetNewEffectStreamByIndex = GetNewEffectStreamByIndex,
+        .AEGP_GetNewMaskStream = GetNewMaskStream,
+        .AEGP_DisposeStream = DisposeStream,
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamName),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamUnitsText),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamProperties),
+        KNOTWELL_UNIMPLEMENTED(AEGP_IsStreamTimevarying),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamType),
+        .AEGP_GetNewStreamValue = GetNewStreamValue,
+        .AEGP_DisposeStreamValue = DisposeStreamValue,
+        .AEGP_SetStreamValue = SetStreamValue,
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetLayerStreamValue),
+        .AEGP_GetExpressionState = GetExpressionState,
+    };
     return suite;
 }
 
-const AEGP_DynamicStreamSuite& DynamicStreamSuite() {
-    static const AEGP_DynamicStreamSuite suite{SetDynamicStreamFlag};
+const AEGP_DynamicStreamSuite2& DynamicStreamSuite2() {
+    static const AEGP_DynamicStreamSuite2 suite{
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefForLayer),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamDepth),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamGroupingType),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNumStreamsInGroup),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetDynamicStreamFlags),
+        .AEGP_SetDynamicStreamFlag = SetDynamicStreamFlag,
+    };
+    return suite;
+}
+
+const AEGP_DynamicStreamSuite5& DynamicStreamSuite5() {
+    static const AEGP_DynamicStreamSuite5 suite{
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefForLayer),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefForMask),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamDepth),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamGroupingType),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNumStreamsInGroup),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetDynamicStreamFlags),
+        .AEGP_SetDynamicStreamFlag = SetDynamicStreamFlag,
+    };
     return suite;
 }
 

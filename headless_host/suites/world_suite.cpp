@@ -1,7 +1,8 @@
-// "PF World Suite" 2 and the image copy of in_data->utils.
+// "PF World Suite" 2, and in_data->utils: the image copy and the ANSI table.
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/unimplemented.h"
 
 namespace knotwell::host {
 
@@ -26,20 +27,33 @@ PF_Err Copy(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r
 }  // namespace
 
 const PF_WorldSuite2& WorldSuite() {
-    static const PF_WorldSuite2 suite{GetPixelFormat};
+    static const PF_WorldSuite2 suite{
+        KNOTWELL_UNIMPLEMENTED(PF_NewWorld),
+        KNOTWELL_UNIMPLEMENTED(PF_DisposeWorld),
+        .PF_GetPixelFormat = GetPixelFormat,
+    };
     return suite;
 }
 
 PF_UtilCallbacks& UtilCallbacks() {
     static PF_UtilCallbacks utils = [] {
-        const PF_HandleSuite& handles = HandleSuite();
-        return PF_UtilCallbacks{Copy,
-                                handles.host_new_handle,
-                                handles.host_lock_handle,
-                                handles.host_unlock_handle,
-                                handles.host_dispose_handle,
-                                handles.host_get_handle_size,
-                                AnsiCallbacks()};
+        PF_UtilCallbacks filled{
+            KNOTWELL_UNIMPLEMENTED(begin_sampling),
+            KNOTWELL_UNIMPLEMENTED(subpixel_sample),
+            KNOTWELL_UNIMPLEMENTED(area_sample),
+            .get_batch_func_is_deprecated = nullptr,
+            KNOTWELL_UNIMPLEMENTED(end_sampling),
+            KNOTWELL_UNIMPLEMENTED(composite_rect),
+            KNOTWELL_UNIMPLEMENTED(blend),
+            KNOTWELL_UNIMPLEMENTED(convolve),
+            .copy = Copy,
+            KNOTWELL_UNIMPLEMENTED(fill),
+            KNOTWELL_UNIMPLEMENTED(gaussian_kernel),
+            .util_slots_11_to_25 = {},
+            .ansi = AnsiCallbacks(),
+        };
+        FillUnnamedSlots<"utils", 11>(filled.util_slots_11_to_25);
+        return filled;
     }();
     return utils;
 }

@@ -133,12 +133,12 @@ TEST_F(StreamSuiteTest, OutlinesAnswerWithinTheirVertices) {
 TEST_F(StreamSuiteTest, HiddenFlagHidesAParameterOnly) {
     AEGP_EffectRefH self = NewSelf();
     AEGP_StreamRefH where = NewParamStream(self, kWhere);
-    EXPECT_EQ(DynamicStreamSuite().AEGP_SetDynamicStreamFlag(where, AEGP_DynStreamFlag_HIDDEN, false, true),
+    EXPECT_EQ(DynamicStreamSuite5().AEGP_SetDynamicStreamFlag(where, AEGP_DynStreamFlag_HIDDEN, false, true),
               PF_Err_NONE);
     EXPECT_TRUE(fx_->ui(kWhere).hidden);
     project().AddMask(*layer_, Square(1));
     AEGP_StreamRefH outline = NewMaskStream(0);
-    EXPECT_NE(DynamicStreamSuite().AEGP_SetDynamicStreamFlag(outline, AEGP_DynStreamFlag_HIDDEN, false, true),
+    EXPECT_NE(DynamicStreamSuite5().AEGP_SetDynamicStreamFlag(outline, AEGP_DynStreamFlag_HIDDEN, false, true),
               PF_Err_NONE);
     for (PF_ParamIndex outside : {0, 4}) {
         AEGP_StreamRefH none = nullptr;

@@ -29,11 +29,11 @@ TEST(Ansi, StrcpyCopiesWithTheTerminator) {
 
 TEST(Ansi, TextLongerThanItsHostBlockIsCutAndReported) {
     Host host;
-    PF_Handle handle = UtilCallbacks().host_new_handle(4);
+    PF_Handle handle = HandleSuite().host_new_handle(4);
     auto* block = static_cast<char*>(*handle);
     AnsiCallbacks().strcpy(block, "Knotwell");
     EXPECT_STREQ(block, "Kno");
-    UtilCallbacks().host_dispose_handle(handle);
+    HandleSuite().host_dispose_handle(handle);
     ASSERT_EQ(host.ledger().Faults().size(), 1u);
     EXPECT_NE(host.ledger().Faults()[0].find("strcpy: 8 characters do not fit"), std::string::npos);
 }

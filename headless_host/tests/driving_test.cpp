@@ -57,7 +57,7 @@ TEST_F(DrivingTest, ParameterStateFollowsChanges) {
     Host host;
     EffectInstance& instance = host.Load(current_).NewInstance();
     PF_State state{};
-    const PF_ParamUtilsSuite& utils = ParamUtilsSuite();
+    const PF_ParamUtilsSuite1& utils = ParamUtilsSuite();
     ASSERT_EQ(utils.PF_GetCurrentState(instance.effect_ref(), &state), PF_Err_NONE);
     PF_Boolean changed = 1;
     EXPECT_EQ(utils.PF_HasParamChanged(instance.effect_ref(), &state, PF_ParamIndex_CHECK_ALL, &changed), PF_Err_NONE);
@@ -74,8 +74,8 @@ TEST_F(DrivingTest, ParameterStateFollowsChanges) {
 TEST_F(DrivingTest, ForeignOrShortStatesAreFaultedNotRead) {
     Host host;
     EffectInstance& instance = host.Load(current_).NewInstance();
-    const PF_ParamUtilsSuite& utils = ParamUtilsSuite();
-    PF_Handle placeholder = UtilCallbacks().host_new_handle(1);
+    const PF_ParamUtilsSuite1& utils = ParamUtilsSuite();
+    PF_Handle placeholder = HandleSuite().host_new_handle(1);
     PF_State foreign{{1, 2, 3, 4}};
     PF_Boolean changed = 0;
 
@@ -85,7 +85,7 @@ TEST_F(DrivingTest, ForeignOrShortStatesAreFaultedNotRead) {
     EXPECT_EQ(utils.PF_HasParamChanged(instance.effect_ref(), &foreign, PF_ParamIndex_CHECK_ALL, &changed),
               PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(host.ledger().Faults().size(), 2u);
-    UtilCallbacks().host_dispose_handle(placeholder);
+    HandleSuite().host_dispose_handle(placeholder);
 }
 
 TEST_F(DrivingTest, LegacyGlobalBlockIsReleasedByTheHost) {

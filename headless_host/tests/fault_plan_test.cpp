@@ -7,18 +7,18 @@
 namespace knotwell::host {
 namespace {
 
-const PF_HandleSuite* AcquireHandleSuite(SPErr* err = nullptr) {
+const PF_HandleSuite1* AcquireHandleSuite(SPErr* err = nullptr) {
     const void* table = nullptr;
     const SPErr result = BasicSuite().AcquireSuite("PF Handle Suite", 2, &table);
     if (err) *err = result;
-    return static_cast<const PF_HandleSuite*>(table);
+    return static_cast<const PF_HandleSuite1*>(table);
 }
 
 TEST(FaultPlan, FailsTheNthCallOverAllCalls) {
     Host host;
     host.faults().fail_nth = 2;
     host.faults().fail_nth_code = PF_Err_INTERNAL_STRUCT_DAMAGED;
-    const PF_HandleSuite* handles = AcquireHandleSuite();  // call 1
+    const PF_HandleSuite1* handles = AcquireHandleSuite();  // call 1
     ASSERT_NE(handles, nullptr);
     EXPECT_EQ(handles->host_new_handle(8), nullptr);       // call 2
     PF_Handle handle = handles->host_new_handle(8);        // call 3
@@ -51,9 +51,9 @@ TEST(FaultPlan, NullResultGivesNullWithoutAnError) {
     EXPECT_EQ(AcquireHandleSuite(&err), nullptr);
     EXPECT_EQ(err, kSPNoError);
 
-    PF_Handle handle = UtilCallbacks().host_new_handle(4);
-    EXPECT_EQ(UtilCallbacks().host_lock_handle(handle), nullptr);
-    UtilCallbacks().host_dispose_handle(handle);
+    PF_Handle handle = HandleSuite().host_new_handle(4);
+    EXPECT_EQ(HandleSuite().host_lock_handle(handle), nullptr);
+    HandleSuite().host_dispose_handle(handle);
     EXPECT_EQ(host.LeakReport(), "");
 }
 
@@ -73,7 +73,7 @@ TEST(FaultPlan, WithheldSuiteIsRefusedOthersStayOffered) {
 TEST(FaultPlan, NoMemoryMakesNewHandleNull) {
     Host host;
     host.faults().no_memory = true;
-    EXPECT_EQ(UtilCallbacks().host_new_handle(1), nullptr);
+    EXPECT_EQ(HandleSuite().host_new_handle(1), nullptr);
     EXPECT_EQ(host.LeakReport(), "");
 }
 

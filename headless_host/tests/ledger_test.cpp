@@ -8,7 +8,7 @@ namespace {
 
 TEST(Ledger, CleanRunReportsNothing) {
     Host host;
-    const PF_UtilCallbacks& utils = UtilCallbacks();
+    const PF_HandleSuite1& utils = HandleSuite();
     PF_Handle handle = utils.host_new_handle(16);
     ASSERT_NE(utils.host_lock_handle(handle), nullptr);
     utils.host_unlock_handle(handle);
@@ -18,8 +18,8 @@ TEST(Ledger, CleanRunReportsNothing) {
 
 TEST(Ledger, ReportsALeakedHandleWithItsLocks) {
     Host host;
-    PF_Handle handle = UtilCallbacks().host_new_handle(24);
-    UtilCallbacks().host_lock_handle(handle);
+    PF_Handle handle = HandleSuite().host_new_handle(24);
+    HandleSuite().host_lock_handle(handle);
     EXPECT_EQ(host.LeakReport(), "leaked handle " + Ledger::IdOf(handle) +
                                      " from host_new_handle [24 bytes, locked 1x]\n");
 }
@@ -37,7 +37,7 @@ TEST(Ledger, ReportsALeakedSuiteAsOftenAsItWasAcquired) {
 
 TEST(Ledger, DisposeDropsLocksAndASecondDisposeIsReportedNotActedOn) {
     Host host;
-    const PF_UtilCallbacks& utils = UtilCallbacks();
+    const PF_HandleSuite1& utils = HandleSuite();
     PF_Handle handle = utils.host_new_handle(4);
     utils.host_lock_handle(handle);
     utils.host_dispose_handle(handle);
@@ -55,8 +55,8 @@ TEST(Ledger, UseOfAForeignHandleIsAFault) {
     Host host;
     void* block = nullptr;
     PF_Handle foreign = &block;
-    EXPECT_EQ(UtilCallbacks().host_lock_handle(foreign), nullptr);
-    EXPECT_EQ(UtilCallbacks().host_get_handle_size(foreign), 0u);
+    EXPECT_EQ(HandleSuite().host_lock_handle(foreign), nullptr);
+    HandleSuite().host_unlock_handle(foreign);
     EXPECT_EQ(host.ledger().Faults().size(), 2u);
 }
 

@@ -31,10 +31,33 @@ const Suite* Acquire(PF_InData* in, const char* name, A_long version) {
     return static_cast<const Suite*>(table);
 }
 
+bool Current(const PF_InData* in) { return in->version.major == 13; }
+
+// Calls of "PF Handle Suite", acquired and given back around them; nothing
+// happens without the suite.
+template <class Call>
+void WithHandles(PF_InData* in, Call call) {
+    const A_long version = Current(in) ? 2 : 1;
+    const auto* handles = Acquire<PF_HandleSuite1>(in, kPFHandleSuite, version);
+    if (!handles) return;
+    call(*handles);
+    in->pica_basicP->ReleaseSuite(kPFHandleSuite, version);
+}
+
+PF_Handle NewHandle(PF_InData* in, A_HandleSize size) {
+    PF_Handle handle = nullptr;
+    WithHandles(in, [&](const PF_HandleSuite1& handles) { handle = handles.host_new_handle(size); });
+    return handle;
+}
+
+void DisposeHandle(PF_InData* in, PF_Handle handle) {
+    WithHandles(in, [&](const PF_HandleSuite1& handles) { handles.host_dispose_handle(handle); });
+}
+
 PF_Err GlobalSetup(PF_InData* in, PF_OutData* out) {
     const auto* utility = Acquire<AEGP_UtilitySuite7>(in, kAEGPUtilitySuite, 7);
     if (!utility) return PF_Err_BAD_CALLBACK_PARAM;
-    PF_Handle global = in->utils->host_new_handle(sizeof(AEGP_PluginID));
+    PF_Handle global = NewHandle(in, sizeof(AEGP_PluginID));
     PF_Err err = global ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
     if (!err) {
         err = utility->AEGP_RegisterWithAEGP(nullptr, "Test", static_cast<AEGP_PluginID*>(*global));
@@ -73,10 +96,10 @@ PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
 // between 0 and 1, so the project never settles.
 PF_Err Chase(PF_InData* in, A_long mode) {
     if (mode < 2) return PF_Err_NONE;
-    const A_long stream_version = in->version_major == 13 ? 9 : 7;
+    const A_long stream_version = Current(in) ? 9 : 7;
     const auto* pf = Acquire<AEGP_PFInterfaceSuite1>(in, kAEGPPFInterfaceSuite, 1);
-    const auto* streams = Acquire<AEGP_StreamSuite>(in, kAEGPStreamSuite, stream_version);
-    const auto* effects = Acquire<AEGP_EffectSuite>(in, kAEGPEffectSuite, 3);
+    const auto* streams = Acquire<AEGP_StreamSuite9>(in, kAEGPStreamSuite, stream_version);
+    const auto* effects = Acquire<AEGP_EffectSuite3>(in, kAEGPEffectSuite, 3);
     PF_Err err = pf && streams && effects ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     const AEGP_PluginID id = *static_cast<AEGP_PluginID*>(*in->global_data);
     const A_Time now{in->current_time, in->time_scale};
@@ -102,7 +125,7 @@ PF_Err Chase(PF_InData* in, A_long mode) {
 // The sequence data is a PF_State snapshot; a change of parameters takes a
 // new one and greys out "Amount".
 PF_Err ParamsChanged(PF_InData* in, PF_OutData* out, PF_ParamDef* params[]) {
-    const auto* utils = Acquire<PF_ParamUtilsSuite>(in, kPFParamUtilsSuite, in->version_major == 13 ? 2 : 1);
+    const auto* utils = Acquire<PF_ParamUtilsSuite1>(in, kPFParamUtilsSuite, Current(in) ? 2 : 1);
     if (!utils) return PF_Err_BAD_CALLBACK_PARAM;
     PF_Boolean changed = 0;
     PF_Err err = utils->PF_HasParamChanged(in->effect_ref, static_cast<PF_State*>(*in->sequence_data),
@@ -112,7 +135,7 @@ PF_Err ParamsChanged(PF_InData* in, PF_OutData* out, PF_ParamDef* params[]) {
     amount.ui_flags |= PF_PUI_DISABLED;
     std::strcpy(amount.name, "Amount (off)");
     if (!err) err = utils->PF_UpdateParamUI(in->effect_ref, 1, &amount);
-    in->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, in->version_major == 13 ? 2 : 1);
+    in->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, Current(in) ? 2 : 1);
     out->out_flags |= PF_OutFlag_REFRESH_UI;
     return err;
 }
@@ -128,9 +151,14 @@ PF_Err PreRender(PF_InData* in, PF_PreRenderExtra* extra) {
         err = extra->cb->checkout_layer(in->effect_ref, 0, 0, &extra->input->output_request,
                                         in->current_time, in->time_step, in->time_scale, &input);
     }
-    PF_Handle record = in->utils->host_new_handle(sizeof(PreRenderRecord));
+    PF_Handle record = nullptr;
+    void (*dispose)(PF_Handle) = nullptr;
+    WithHandles(in, [&](const PF_HandleSuite1& handles) {
+        record = handles.host_new_handle(sizeof(PreRenderRecord));
+        dispose = handles.host_dispose_handle;
+    });
     if (!record) return PF_Err_OUT_OF_MEMORY;
-    static_cast<PreRenderRecord*>(*record)->dispose = in->utils->host_dispose_handle;
+    static_cast<PreRenderRecord*>(*record)->dispose = dispose;
     extra->output->pre_render_data = record;
     extra->output->delete_pre_render_data_func = DeletePreRenderData;
     extra->output->result_rect = input.result_rect;
@@ -166,15 +194,15 @@ extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
         case PF_Cmd_GLOBAL_SETUP:
             return GlobalSetup(in, out);
         case PF_Cmd_GLOBAL_SETDOWN:
-            if (in->version_major == 13) in->utils->host_dispose_handle(in->global_data);
+            if (Current(in)) DisposeHandle(in, in->global_data);
             return PF_Err_NONE;
         case PF_Cmd_PARAMS_SETUP:
             return ParamsSetup(in, out);
         case PF_Cmd_SEQUENCE_SETUP:
-            out->sequence_data = in->utils->host_new_handle(sizeof(PF_State));
+            out->sequence_data = NewHandle(in, sizeof(PF_State));
             return out->sequence_data ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
         case PF_Cmd_SEQUENCE_SETDOWN:
-            in->utils->host_dispose_handle(in->sequence_data);
+            DisposeHandle(in, in->sequence_data);
             return PF_Err_NONE;
         case PF_Cmd_USER_CHANGED_PARAM:
             return ParamsChanged(in, out, params);
