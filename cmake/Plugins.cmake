@@ -18,7 +18,7 @@ function(knotwell_add_plugin)
   foreach(gen IN LISTS KNOTWELL_GENERATIONS)
     set(target ${P_NAME}_${gen})
     add_library(${target} MODULE ${P_SOURCES} ${KNOTWELL_FRAME_SOURCES})
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${target} PRIVATE knotwell_warnings ${P_LIBRARIES})
     set_target_properties(${target} PROPERTIES
       PREFIX ""
