@@ -8,7 +8,6 @@
 set(KNOTWELL_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 
 if(CMAKE_CROSSCOMPILING)
-  enable_language(RC)
   set(KNOTWELL_PIPL_TOOL "" CACHE FILEPATH "knotwell_pipl built by the native build")
   if(NOT EXISTS "${KNOTWELL_PIPL_TOOL}")
     message(FATAL_ERROR "Cross-builds need the native property-list tool: build the native "
@@ -40,13 +39,23 @@ function(knotwell_add_plugin_resources target name display_name match_name gen)
 
   set(pipl ${CMAKE_CURRENT_BINARY_DIR}/${target}.pipl)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res.obj)
   set(manifest ${KNOTWELL_RESOURCES_DIR}/manifest.xml)
   knotwell_pipl_command(${pipl} "${display_name}" "${match_name}" ${gen})
   set(PIPL_FILE ${pipl})
   set(MANIFEST_FILE ${manifest})
   configure_file(${KNOTWELL_RESOURCES_DIR}/plugin.rc.in ${rc} @ONLY)
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${pipl};${manifest}")
-  target_sources(${target} PRIVATE ${rc})
+  # windres leaves the code page of the resources 0; the tool sets 1252,
+  # the code page of their texts, and the linker keeps it.
+  add_custom_command(
+    OUTPUT ${resources}
+    COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${rc} -o ${resources}
+    COMMAND ${KNOTWELL_PIPL_COMMAND} code-page 1252 ${resources}
+    DEPENDS ${rc} ${pipl} ${manifest} ${KNOTWELL_PIPL_COMMAND}
+    COMMENT "Resources of ${target}"
+    VERBATIM)
+  set_source_files_properties(${resources} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${resources})
 
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(file_name "${name}(64bit)")

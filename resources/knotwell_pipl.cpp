@@ -1,38 +1,71 @@
-// knotwell_pipl: writes the property list of one plug-in library.
+// knotwell_pipl: the resources of the plug-in libraries.
 //   knotwell_pipl <current|legacy> <display name> <match name> <output file>
-// The build runs it for every plug-in and generation, natively and for the
-// Windows resources alike, so both carry the same bytes.
+//     writes the property list of one plug-in library. The build runs it for
+//     every plug-in and generation, natively and for the Windows resources
+//     alike, so both carry the same bytes.
+//   knotwell_pipl code-page <number> <resource object>
+//     sets the code page of every resource in a compiled resource object.
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "resources/plugin_property_list.h"
 #include "resources/property_list_writer.h"
+#include "resources/resource_code_page.h"
 
-int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: knotwell_pipl <current|legacy> <display name> <match name> "
-                     "<output file>\n";
-        return 2;
+namespace {
+
+constexpr const char* kUsage =
+    "usage: knotwell_pipl <current|legacy> <display name> <match name> <output file>\n"
+    "       knotwell_pipl code-page <number> <resource object>\n";
+
+bool WriteFile(const char* path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out.flush()) return true;
+    std::cerr << "knotwell_pipl: cannot write " << path << "\n";
+    return false;
+}
+
+int SetCodePage(const std::string& number, const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> object{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        std::cerr << "knotwell_pipl: cannot read " << path << "\n";
+        return 1;
     }
+    const std::string error = knotwell::pipl::SetResourceCodePage(object, std::stoul(number));
+    if (!error.empty()) {
+        std::cerr << "knotwell_pipl: " << path << ": " << error << "\n";
+        return 1;
+    }
+    return WriteFile(path, object) ? 0 : 1;
+}
+
+int WritePropertyList(char** argv) {
     const auto generation = knotwell::pipl::ParseGeneration(argv[1]);
     if (!generation) {
         std::cerr << "knotwell_pipl: unknown generation \"" << argv[1] << "\"\n";
         return 2;
     }
+    const auto bytes =
+        knotwell::pipl::WritePropertyList(knotwell::pipl::PluginPropertyList(argv[2], argv[3], *generation));
+    return WriteFile(argv[4], bytes) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     try {
-        const auto bytes = knotwell::pipl::WritePropertyList(
-            knotwell::pipl::PluginPropertyList(argv[2], argv[3], *generation));
-        std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::cerr << "knotwell_pipl: cannot write " << argv[4] << "\n";
-            return 1;
-        }
+        if (argc == 4 && std::string(argv[1]) == "code-page") return SetCodePage(argv[2], argv[3]);
+        if (argc == 5) return WritePropertyList(argv);
     } catch (const std::exception& e) {
         std::cerr << "knotwell_pipl: " << e.what() << "\n";
         return 1;
     }
-    return 0;
+    std::cerr << kUsage;
+    return 2;
 }

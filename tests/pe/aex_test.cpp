@@ -138,6 +138,7 @@ TEST_P(BuiltLibrary, CarriesExactlyThePropertyListAndTheManifest) {
     ASSERT_NE(pipl, nullptr);
     EXPECT_EQ(pipl->name, "#16000");
     EXPECT_EQ(pipl->language, 1033u);
+    EXPECT_EQ(pipl->code_page, 1252u);
     std::string error;
     const auto list = ParsePropertyList(pipl->data, &error);
     ASSERT_TRUE(list) << error;
@@ -149,6 +150,7 @@ TEST_P(BuiltLibrary, CarriesExactlyThePropertyListAndTheManifest) {
     ASSERT_NE(manifest, nullptr);
     EXPECT_EQ(manifest->name, "#2");
     EXPECT_EQ(manifest->language, 1033u);
+    EXPECT_EQ(manifest->code_page, 1252u);
     EXPECT_EQ(manifest->data, ReadFile(KNOTWELL_MANIFEST_FILE));
     const std::string text(manifest->data.begin(), manifest->data.end());
     EXPECT_NE(text.find(R"(level="asInvoker")"), std::string::npos);
