@@ -193,6 +193,12 @@ extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
             return PF_Err_NONE;
         case PF_Cmd_GLOBAL_SETUP:
             return GlobalSetup(in, out);
+        case PF_Cmd_FRAME_SETUP:
+            // Tells the tests what the host put into PF_InData.
+            in->utils->ansi.sprintf(out->return_msg, "%d.%d %x %d %d %d", in->version.major,
+                                    in->version.minor, static_cast<unsigned>(in->appl_id), in->quality,
+                                    in->shutter_angle / PF_Fixed_ONE, in->num_params);
+            return PF_Err_NONE;
         case PF_Cmd_GLOBAL_SETDOWN:
             if (Current(in)) DisposeHandle(in, in->global_data);
             return PF_Err_NONE;
