@@ -9,14 +9,6 @@
 namespace knotwell {
 namespace {
 
-// The controls a driver's vertex is made of, in the order their streams
-// are obtained.
-constexpr PF_ParamIndex kGeometry[] = {
-    kKnotwellPoint,       kKnotwellCoordinate,  kKnotwellTanIn,
-    kKnotwellTanOut,      kKnotwellTanInRadius, kKnotwellTanInAngle,
-    kKnotwellTanOutRadius, kKnotwellTanOutAngle, kKnotwellSymmetric,
-};
-
 // An active Knotwell instance: when its raw "Index" names the mask and its
 // "ON" box is set, it drives the vertex its raw "No" names.
 PF_Err ConsiderInstance(const ActionContext& action, AEGP_EffectRefH instance, A_long mask_index,
@@ -97,7 +89,7 @@ PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers) {
         if (driver.effect_index < 0) continue;
         err = effects->AEGP_GetLayerEffectByIndex(action.plugin_id, action.layer, driver.effect_index,
                                                   driver.ref.out());
-        if (!err) err = driver.geometry.GetStreams(action.plugin_id, driver.ref.get(), kGeometry);
+        if (!err) err = driver.GetStreams(action);
     }
     return err;
 }
@@ -105,7 +97,7 @@ PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers) {
 PF_Err SwitchOffDrivers(const ActionContext& action, DriverTable& drivers, PF_Err err) {
     const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
     for (Driver& driver : drivers) {
-        KeepFirst(err, driver.geometry.Release());
+        KeepFirst(err, driver.ReleaseStreams());
         if (!driver.ref) continue;
         AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
         if (!err) err = effects->AEGP_GetEffectFlags(driver.ref.get(), &flags);

@@ -282,7 +282,8 @@ TEST(BakeTest, AFailureWhileSamplingCommitsNoKeyAndLeavesTheDriversOn) {
         {"AEGP_SetAddKeyframe", 3},
         {"AEGP_AddKeyframes", 1},
         {"AEGP_SetMaskOutlineVertexInfo", 7},
-        {"AEGP_GetNewStreamValue", 40},
+        {"AEGP_GetNewStreamValue", 20},
+        {"AEGP_GetStreamNumKFs", 3},
     };
     constexpr PF_Err kCode = 1234;
     for (const Case& c : cases) {
@@ -315,23 +316,65 @@ TEST(BakeTest, AFailureWhileSamplingCommitsNoKeyAndLeavesTheDriversOn) {
     }
 }
 
-// The streams of a driver's controls are held for the whole bake, so a
-// sample asks the host for the mask's shape, its key and its disposal (4
-// calls), and per driven vertex for the vertex read and write (2) and the
-// nine control values with their disposal (18).
-TEST(BakeTest, ASampleCostsTwentyHostCallsPerDrivenVertex) {
-    const auto bake_calls = [](Ticks frames) {
-        Scene s(Generation::kCurrent, kAllPlugins, frames);
-        s.AddMask(ClosedFour());
-        for (double v = 0; v < 4; ++v) s.ApplyDriver(0, v).SetKeyframe(kKnotwellPoint, frames - 1, AEGP_TwoDVal{v, v});
-        EffectInstance& baker = s.ApplyBaker(0, false);
-        baker.SetControl(kBakerBake, kExecute);
-        const long before = s.host.calls().total();
-        EXPECT_EQ(baker.Render(0).err(), PF_Err_NONE);
-        return s.host.calls().total() - before;
+// A sample asks the host only for what can change: the key (2 calls), the
+// mask's own shape when its path is keyframed (2), and per driven vertex its
+// write (1) and the controls of its form that are keyframed (2 each); a
+// driver that stands still is read once, and its vertex written once into a
+// mask shape that stands still.
+TEST(BakeTest, ASampleAsksOnlyForWhatCanChange) {
+    struct Case {
+        const char* what;
+        bool keyed_mask;
+        bool animated_drivers;
+        long per_sample;
     };
-    const long per_sample = (bake_calls(30) - bake_calls(10)) / 20;
-    EXPECT_EQ(per_sample, 4 + 4 * 20);
+    const Case cases[] = {
+        {"still mask, four animated points", false, true, 2 + 4 * 3},
+        {"still mask, still drivers", false, false, 2},
+        {"keyed mask, still drivers", true, false, 4 + 4 * 1},
+        {"keyed mask, four animated points", true, true, 4 + 4 * 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bake_calls = [&](Ticks frames) {
+            Scene s(Generation::kCurrent, kAllPlugins, frames);
+            if (c.keyed_mask) {
+                MaskOutline moved = ClosedFour();
+                moved.vertices[3].x = 12;
+                s.project().AddMask(s.layer(), {{0, ClosedFour()}, {frames - 1, moved}});
+            } else {
+                s.AddMask(ClosedFour());
+            }
+            for (double v = 0; v < 4; ++v) {
+                EffectInstance& fx = s.ApplyDriver(0, v);
+                if (c.animated_drivers) fx.SetKeyframe(kKnotwellPoint, frames - 1, AEGP_TwoDVal{v, v});
+            }
+            EffectInstance& baker = s.ApplyBaker(0, false);
+            baker.SetControl(kBakerBake, kExecute);
+            const long before = s.host.calls().total();
+            EXPECT_EQ(baker.Render(0).err(), PF_Err_NONE);
+            return s.host.calls().total() - before;
+        };
+        EXPECT_EQ((bake_calls(30) - bake_calls(10)) / 20, c.per_sample);
+    }
+}
+
+// With fewer samples than the questions would pay for, nothing is asked:
+// every control the form uses is read at every sample, and no bake costs
+// more than when every one of the nine was.
+TEST(BakeTest, AShortBakeAsksNothingAndReadsOnlyTheControlsOfTheForm) {
+    Scene s(Generation::kCurrent, kAllPlugins, 3);
+    s.AddMask(ClosedFour());
+    s.ApplyDriver(0, 1);
+    EffectInstance& baker = s.ApplyBaker(0, false);
+    baker.SetControl(kBakerBake, kExecute);
+    EXPECT_EQ(baker.Render(0).err(), PF_Err_NONE);
+    EXPECT_EQ(s.host.calls().CallsOf("AEGP_GetStreamNumKFs"), 0);
+    EXPECT_EQ(s.host.calls().CallsOf("AEGP_GetExpressionState"), 0);
+    // Three samples of "Point", "Coordinate", "Tan In" and "Tan Out", and
+    // the earlier reads of the bake itself (the reset of "Bake", the mask,
+    // and "Index", "ON" and "No" of the one instance).
+    EXPECT_EQ(s.host.calls().CallsOf("AEGP_GetNewStreamValue"), 3 * (1 + 4) + 5);
 }
 
 }  // namespace
