@@ -19,6 +19,14 @@ using project_file::FieldPath;
 constexpr std::string_view kBaker = "Knotwell Baker";
 constexpr std::string_view kExecute = "Execute";
 
+// A failing expression ends its step: with the first error, once the
+// command or frame it failed in is done.
+void EndIfExpressionFailed(const RunState& state, std::size_t errors_before, const std::string& step_path) {
+    if (state.host.expression_errors().size() > errors_before) {
+        throw RunError(step_path, state.host.expression_errors()[errors_before]);
+    }
+}
+
 // One frame, rendered until it settles, then its shapes captured.
 void RenderFrame(RunState& state, project::Layer& layer, int frame) {
     const host::RenderResult result =
@@ -28,14 +36,15 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
     state.captures.Capture(state.project, layer, frame);
 }
 
-void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render) {
+void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render,
+            std::size_t errors_before, const std::string& step_path) {
     const int first = render.all ? 0 : render.first;
     const int last = render.all ? layer.duration / state.project.composition().time_step - 1 : render.last;
-    if (first == last) return RenderFrame(state, layer, first);
     state.progress.Start("rendering frames " + std::to_string(first) + " to " + std::to_string(last),
                          last - first + 1);
     for (int frame = first; frame <= last; ++frame) {
         RenderFrame(state, layer, frame);
+        EndIfExpressionFailed(state, errors_before, step_path);
         state.progress.Advance();
     }
     state.progress.Finish();
@@ -79,7 +88,7 @@ void Execute(RunState& state, project::Layer& layer, const project_file::Execute
     state.progress.Finish();
 }
 
-void Play(RunState& state, const project_file::Step& step) {
+void Play(RunState& state, const project_file::Step& step, std::size_t errors_before) {
     project::Layer& layer = state.project.composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
     if (const auto* apply = std::get_if<project_file::ApplyStep>(&step.action)) {
@@ -91,7 +100,7 @@ void Play(RunState& state, const project_file::Step& step) {
         ApplySetting(state, instance, set->setting, {FieldPath(set_path, "control"), FieldPath(set_path, "value")},
                      Change::kAsUser);
     } else if (const auto* render = std::get_if<project_file::RenderStep>(&step.action)) {
-        Render(state, layer, *render);
+        Render(state, layer, *render, errors_before, path);
     } else {
         Execute(state, layer, std::get<project_file::ExecuteStep>(step.action), FieldPath(path, "execute"));
     }
@@ -102,11 +111,9 @@ void Play(RunState& state, const project_file::Step& step) {
 void PlaySteps(RunState& state, const std::vector<project_file::Step>& steps) {
     for (const project_file::Step& step : steps) {
         const std::size_t errors_before = state.host.expression_errors().size();
-        Play(state, step);
+        Play(state, step, errors_before);
         state.names.NameNew(state.project.composition().layers.at(static_cast<std::size_t>(step.layer)));
-        if (state.host.expression_errors().size() > errors_before) {
-            throw RunError(step.path.text, state.host.expression_errors()[errors_before]);
-        }
+        EndIfExpressionFailed(state, errors_before, step.path.text);
     }
 }
 

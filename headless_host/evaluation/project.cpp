@@ -116,8 +116,14 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
     result.time = time;
     const std::size_t first_message = host_.messages().size();
     const std::size_t first_info = host_.info_panel().size();
+    struct PassEnds {
+        bool& in_pass;
+        ~PassEnds() { in_pass = false; }
+    } pass_ends{in_pass_};
     while (!result.settled && result.passes < kMaxPasses) {
         ++result.passes;
+        ++passes_;
+        in_pass_ = true;
         const long changes_before = changes_;
         // Effects applied during the pass render from the next pass on.
         const std::size_t count = layer.effects.size();
