@@ -1,7 +1,11 @@
 #include "headless_host/cli/run_command.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <iomanip>
 #include <sstream>
 #include <utility>
@@ -9,7 +13,7 @@
 
 #include "headless_host/cli/picture_builder.h"
 #include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/atomic_file.h"
+#include "headless_host/cli/output_folder.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/project_file/write_project.h"
 #include "headless_host/cli/result_writer.h"
@@ -24,14 +28,28 @@ namespace {
 namespace fs = std::filesystem;
 namespace pf = project_file;
 
-using OutputFile = std::pair<fs::path, std::string>;
+// The whole file, or RunError saying why it cannot be read.
+std::string ReadWholeFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) throw RunError("cannot read " + path.string() + ": no such file");
+    if (fs::is_directory(status)) throw RunError("cannot read " + path.string() + ": it is a folder, not a file");
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw RunError("cannot read " + path.string() + ": " +
+                       (errno != 0 ? std::strerror(errno) : "it cannot be opened"));
+    }
+    std::string text;
+    const auto size = fs::is_regular_file(status) ? fs::file_size(path, error) : 0;
+    if (!error && size > 0) text.reserve(static_cast<std::size_t>(size));
+    text.assign(std::istreambuf_iterator<char>(file), {});
+    if (file.bad()) throw RunError("cannot read " + path.string() + ": the read failed");
+    return text;
+}
 
 pf::ProjectDescription ReadProjectFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || fs::is_directory(path)) throw RunError("cannot read " + path.string() + ": no such file");
-    std::ostringstream text;
-    text << file.rdbuf();
-    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(text.str());
+    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(ReadWholeFile(path));
     if (!project.ok()) throw RunError(path.string(), pf::ToString(project.error()));
     return std::move(project).value();
 }
@@ -47,23 +65,18 @@ std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
     return effects;
 }
 
-void MakeOutputFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) {
-        throw RunError("cannot make the output folder " + folder.string() + ": " +
-                       (error ? error.message() : "a file of that name is in the way"));
+// result.json and the pictures, one at a time, replacing the folder's
+// previous set; the paths written.
+std::vector<fs::path> WriteOutputs(const RunOutcome& outcome, OutputFolder& out) {
+    out.ExpectPictures(outcome.pictures.size());
+    std::vector<fs::path> written{out.PathOf("result.json")};
+    out.Write("result.json", pf::WriteProject(outcome.result));
+    for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
+        out.Write(PictureName(i), picture::WriteSvg(outcome.pictures[i]));
+        written.push_back(out.PathOf(PictureName(i)));
     }
-}
-
-// Every file or none: one that cannot be written takes back the others.
-void WriteAll(const std::vector<OutputFile>& files) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const std::optional<std::string> failure = pf::WriteFileAtomically(files[i].first, files[i].second)) {
-            for (std::size_t j = 0; j < i; ++j) fs::remove(files[j].first);
-            throw RunError(*failure);
-        }
-    }
+    out.Commit();
+    return written;
 }
 
 // The Effect Controls panel, as the user looks at the result: every
@@ -81,7 +94,7 @@ std::string Count(std::size_t count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<OutputFile>& files,
+void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<fs::path>& files,
                   std::ostream& out) {
     const pf::ProjectDescription& result = outcome.result;
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
@@ -102,7 +115,7 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<O
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
         << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";
-    for (const OutputFile& file : files) out << "  wrote " << file.first.string() << "\n";
+    for (const fs::path& file : files) out << "  wrote " << file.string() << "\n";
 }
 
 }  // namespace
@@ -140,27 +153,22 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     return outcome;
 }
 
-fs::path PictureName(std::size_t index) {
-    return index == 0 ? "picture.svg" : "picture-" + std::to_string(index + 1) + ".svg";
-}
-
 int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
     try {
         const auto started = std::chrono::steady_clock::now();
         const pf::ProjectDescription description = ReadProjectFile(options.project);
+        OutputFolder out_folder(options.out);
         Progress progress(err, options.progress);
         const RunOutcome outcome = RunProject(description, options.plugins, progress);
-
-        std::vector<OutputFile> files{{options.out / "result.json", pf::WriteProject(outcome.result)}};
-        for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
-            files.emplace_back(options.out / PictureName(i), picture::WriteSvg(outcome.pictures[i]));
-        }
-        MakeOutputFolder(options.out);
-        WriteAll(files);
+        const std::vector<fs::path> files = WriteOutputs(outcome, out_folder);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         PrintSummary(outcome, seconds.count(), files, out);
         return 0;
+    } catch (const std::bad_alloc&) {
+        err << "knotwell-host: out of memory: the project needs more than this machine gives "
+               "(fewer or smaller layers, fewer frames, or downsampling need less); nothing was written\n";
+        return 1;
     } catch (const std::exception& failure) {
         err << "knotwell-host: " << failure.what() << "\n";
         return 1;

@@ -46,6 +46,8 @@ const Case kCases[] = {
     {"bad_command", {"bogus"}, "", 2, "The following argument was not expected: bogus (see knotwell-host --help)"},
     {"no_project", {"run"}, "", 2, "PROJECT is required (see knotwell-host --help)"},
     {"missing_file", kRun, "", 1, "cannot read {dir}/p.json: no such file"},
+    {"project_is_a_folder", {"run", "{dir}", "--out", "{dir}/out"}, "", 1,
+     "cannot read {dir}: it is a folder, not a file"},
     {"malformed_json", kRun, "{\n  \"composition\": }", 1,
      "{dir}/p.json: line 2, column 18: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
      "literal"},
@@ -94,6 +96,11 @@ const Case kCases[] = {
      "itself waiting for this expression: the expressions read one another in a cycle"},
     {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1,
      "no plug-in folder {dir}/none"},
+    // The output folder is checked before the plug-ins are even looked for.
+    {"output_folder_of_other_files", {"run", "{dir}/p.json", "--out", "{dir}", "--plugins", "{dir}/none"},
+     Project(kKnotwell), 1,
+     "the output folder {dir} holds \"p.json\", which no run wrote: give a new or empty folder, or one of earlier "
+     "results"},
     {"unwritable_output_folder", {"run", "{dir}/p.json", "--out", "{dir}/p.json/out"}, Project(kKnotwell), 1,
      "cannot make the output folder {dir}/p.json/out: Not a directory"},
 };
