@@ -27,15 +27,22 @@ int ListEffects(const std::vector<std::filesystem::path>& folders, std::ostream&
             exit_code = 1;
             continue;
         }
-        std::vector<std::string> problems;
-        for (const host::InstalledEffect& effect : host::ScanPluginFolder(folder, &problems)) {
+        std::vector<host::SkippedLibrary> skipped;
+        for (const host::InstalledEffect& effect : host::ScanPluginFolder(folder, &skipped)) {
             const host::InterfaceVersion version = host::VersionOf(effect.generation);
             out << std::setw(16) << effect.display_name << std::setw(10) << effect.category
                 << std::setw(28) << effect.match_name << std::setw(9) << VersionText(effect.version)
                 << version.major << "." << version.minor << " (" << host::NameOf(effect.generation)
                 << ")\n";
         }
-        for (const std::string& problem : problems) err << "knotwell-host: " << problem << "\n";
+        for (const host::SkippedLibrary& library : skipped) {
+            if (library.damaged) {
+                out << std::setw(16) << "(refused)" << library.path.string() << ": " << library.reason << "\n";
+                exit_code = 1;
+            } else {
+                err << "knotwell-host: " << library.path.string() << ": " << library.reason << "\n";
+            }
+        }
     }
     return exit_code;
 }

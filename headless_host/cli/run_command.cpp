@@ -56,11 +56,15 @@ pf::ProjectDescription ReadProjectFile(const fs::path& path) {
 
 std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
     if (!fs::is_directory(folder)) throw RunError("no plug-in folder " + folder.string());
-    std::vector<std::string> problems;
-    std::vector<host::InstalledEffect> effects = host::ScanPluginFolder(folder, &problems);
+    std::vector<host::SkippedLibrary> skipped;
+    std::vector<host::InstalledEffect> effects = host::ScanPluginFolder(folder, &skipped);
+    for (const host::SkippedLibrary& library : skipped) {
+        if (library.damaged) throw RunError(library.path.string() + ": refused: " + library.reason);
+    }
     if (effects.empty()) {
         throw RunError("no plug-in libraries in " + folder.string() +
-                       (problems.empty() ? std::string() : " (" + problems.front() + ")"));
+                       (skipped.empty() ? std::string() : " (" + skipped.front().path.string() + ": " +
+                                                              skipped.front().reason + ")"));
     }
     return effects;
 }
