@@ -136,9 +136,14 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
         PlaySteps(state, description.steps);
     } catch (...) {
         // The expressions on the streams refer to the state: set the
-        // instances down while it is still there.
+        // instances down while it is still there. The error to report is
+        // the first: one the setdown meets (out of memory again) must not
+        // replace it.
         progress.Finish();
-        host.Shutdown();
+        try {
+            host.Shutdown();
+        } catch (...) {
+        }
         if (probe.inspect) probe.inspect(host);
         throw;
     }

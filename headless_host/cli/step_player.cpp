@@ -19,11 +19,25 @@ using project_file::FieldPath;
 constexpr std::string_view kBaker = "Knotwell Baker";
 constexpr std::string_view kExecute = "Execute";
 
-// A failing expression ends its step: with the first error, once the
-// command or frame it failed in is done.
-void EndIfExpressionFailed(const RunState& state, std::size_t errors_before, const std::string& step_path) {
-    if (state.host.expression_errors().size() > errors_before) {
-        throw RunError(step_path, state.host.expression_errors()[errors_before]);
+// What had gone wrong before a step began.
+struct Failures {
+    std::size_t expressions;
+    std::size_t host;
+};
+
+Failures FailuresSoFar(const RunState& state) {
+    return {state.host.expression_errors().size(), state.host.host_failures().size()};
+}
+
+// A failing expression, or the host failing to serve a plug-in (out of
+// memory for an image), ends the step with the first error, once the
+// command or frame it happened in is done.
+void EndIfStepFailed(const RunState& state, const Failures& before, const std::string& step_path) {
+    if (state.host.host_failures().size() > before.host) {
+        throw RunError(step_path, state.host.host_failures()[before.host]);
+    }
+    if (state.host.expression_errors().size() > before.expressions) {
+        throw RunError(step_path, state.host.expression_errors()[before.expressions]);
     }
 }
 
@@ -37,14 +51,14 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
 }
 
 void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render,
-            std::size_t errors_before, const std::string& step_path) {
+            const Failures& before, const std::string& step_path) {
     const int first = render.all ? 0 : render.first;
     const int last = render.all ? layer.duration / state.project.composition().time_step - 1 : render.last;
     state.progress.Start("rendering frames " + std::to_string(first) + " to " + std::to_string(last),
                          last - first + 1);
     for (int frame = first; frame <= last; ++frame) {
         RenderFrame(state, layer, frame);
-        EndIfExpressionFailed(state, errors_before, step_path);
+        EndIfStepFailed(state, before, step_path);
         state.progress.Advance();
     }
     state.progress.Finish();
@@ -88,7 +102,7 @@ void Execute(RunState& state, project::Layer& layer, const project_file::Execute
     state.progress.Finish();
 }
 
-void Play(RunState& state, const project_file::Step& step, std::size_t errors_before) {
+void Play(RunState& state, const project_file::Step& step, const Failures& before) {
     project::Layer& layer = state.project.composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
     if (const auto* apply = std::get_if<project_file::ApplyStep>(&step.action)) {
@@ -100,7 +114,7 @@ void Play(RunState& state, const project_file::Step& step, std::size_t errors_be
         ApplySetting(state, instance, set->setting, {FieldPath(set_path, "control"), FieldPath(set_path, "value")},
                      Change::kAsUser);
     } else if (const auto* render = std::get_if<project_file::RenderStep>(&step.action)) {
-        Render(state, layer, *render, errors_before, path);
+        Render(state, layer, *render, before, path);
     } else {
         Execute(state, layer, std::get<project_file::ExecuteStep>(step.action), FieldPath(path, "execute"));
     }
@@ -110,10 +124,10 @@ void Play(RunState& state, const project_file::Step& step, std::size_t errors_be
 
 void PlaySteps(RunState& state, const std::vector<project_file::Step>& steps) {
     for (const project_file::Step& step : steps) {
-        const std::size_t errors_before = state.host.expression_errors().size();
-        Play(state, step, errors_before);
+        const Failures before = FailuresSoFar(state);
+        Play(state, step, before);
         state.names.NameNew(state.project.composition().layers.at(static_cast<std::size_t>(step.layer)));
-        EndIfExpressionFailed(state, errors_before, step.path.text);
+        EndIfStepFailed(state, before, step.path.text);
     }
 }
 

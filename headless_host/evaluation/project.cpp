@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "headless_host/core/world.h"
+#include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
 
@@ -132,6 +134,11 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
             EffectInstance* instance = InstanceOf(layer.effects[i]);
             if (!instance) continue;
             result.effects.push_back({result.passes, i, instance->Render(time)});
+            // As in the host, an instance's images live for its render:
+            // a layer costs the pixels of one render at a time, however
+            // many effects it has.
+            instance->input().ReleasePixels();
+            if (World* output = instance->output()) output->ReleasePixels();
         }
         result.settled = changes_ == changes_before;
     }
