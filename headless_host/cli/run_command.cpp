@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <iomanip>
 #include <sstream>
@@ -40,10 +39,13 @@ std::string ReadWholeFile(const fs::path& path) {
         throw RunError("cannot read " + path.string() + ": " +
                        (errno != 0 ? std::strerror(errno) : "it cannot be opened"));
     }
+    // Read in blocks into the one string: the text is the largest thing a
+    // run holds for a large file, and it is held once.
     std::string text;
     const auto size = fs::is_regular_file(status) ? fs::file_size(path, error) : 0;
     if (!error && size > 0) text.reserve(static_cast<std::size_t>(size));
-    text.assign(std::istreambuf_iterator<char>(file), {});
+    char block[1 << 16];
+    while (file.read(block, sizeof block) || file.gcount() > 0) text.append(block, static_cast<std::size_t>(file.gcount()));
     if (file.bad()) throw RunError("cannot read " + path.string() + ": the read failed");
     return text;
 }
