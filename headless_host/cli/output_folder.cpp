@@ -198,14 +198,26 @@ void FlushFolder(const fs::path&) {}  // Windows keeps no folder entries apart
 // Created as any new file, so the umask decides who may read it.
 int CreateNewFile(const fs::path& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 long WriteSome(int fd, std::string_view text) { return write(fd, text.data(), text.size()); }
-bool Flush(int fd) { return fsync(fd) == 0; }
 int CloseFile(int fd) { return close(fd); }
+#if defined(__linux__)
+// One syncfs for the whole set before it takes its place (a picture per
+// layer makes thousands of files, an fsync each would take seconds).
+bool Flush(int) { return true; }
+void FlushFolder(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    syncfs(fd);
+    close(fd);
+}
+#else
+bool Flush(int fd) { return fsync(fd) == 0; }
 void FlushFolder(const fs::path& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
+#endif
 #endif
 
 // Only fully written data may reach the folder's place; errno says why not.
