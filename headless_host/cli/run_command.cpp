@@ -18,6 +18,7 @@
 #include "headless_host/cli/result_writer.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/step_player.h"
+#include "headless_host/cli/terminal_text.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/loading/plugin_library.h"
 
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 namespace pf = project_file;
 
 // The whole file, or RunError saying why it cannot be read.
-std::string ReadWholeFile(const fs::path& path) {
+std::string ReadWholeFile(const fs::path& path, Progress& progress) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) throw RunError("cannot read " + path.string() + ": no such file");
@@ -44,14 +45,22 @@ std::string ReadWholeFile(const fs::path& path) {
     std::string text;
     const auto size = fs::is_regular_file(status) ? fs::file_size(path, error) : 0;
     if (!error && size > 0) text.reserve(static_cast<std::size_t>(size));
+    progress.Start("reading " + path.string() + " (bytes)", static_cast<long>(error ? 0 : size));
     char block[1 << 16];
-    while (file.read(block, sizeof block) || file.gcount() > 0) text.append(block, static_cast<std::size_t>(file.gcount()));
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(file.gcount()));
+        progress.Advance(static_cast<long>(file.gcount()));
+    }
     if (file.bad()) throw RunError("cannot read " + path.string() + ": the read failed");
     return text;
 }
 
-pf::ProjectDescription ReadProjectFile(const fs::path& path) {
-    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(ReadWholeFile(path));
+pf::ProjectDescription ReadProjectFile(const fs::path& path, Progress& progress) {
+    const std::string text = ReadWholeFile(path, progress);
+    progress.Start("reading the project (values)");
+    pf::Result<pf::ProjectDescription, pf::FileError> project =
+        pf::ReadProject(text, [&progress](std::size_t values) { progress.Advance(static_cast<long>(values)); });
+    progress.Finish();
     if (!project.ok()) throw RunError(path.string(), pf::ToString(project.error()));
     return std::move(project).value();
 }
@@ -73,32 +82,43 @@ std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
 
 // result.json and the pictures, one at a time, replacing the folder's
 // previous set; the paths written.
-std::vector<fs::path> WriteOutputs(const RunOutcome& outcome, OutputFolder& out) {
+std::vector<fs::path> WriteOutputs(const RunOutcome& outcome, OutputFolder& out, Progress& progress) {
     out.ExpectPictures(outcome.pictures.size());
+    progress.Start("writing the results", static_cast<long>(outcome.pictures.size()) + 1);
     std::vector<fs::path> written{out.PathOf("result.json")};
     out.Write("result.json", pf::WriteProject(outcome.result));
+    progress.Advance();
     for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
         out.Write(PictureName(i), picture::WriteSvg(outcome.pictures[i]));
         written.push_back(out.PathOf(PictureName(i)));
+        progress.Advance();
     }
     out.Commit();
+    progress.Finish();
     return written;
 }
 
 // The Effect Controls panel, as the user looks at the result: every
 // instance updates how its controls are shown, also those the maker
 // applied, which no UI command has reached yet.
-void ShowEffectControls(host::Project& project) {
+void ShowEffectControls(host::Project& project, Progress& progress) {
+    progress.Start("showing the effect controls");
     for (project::Layer& layer : project.composition().layers) {
         for (std::size_t i = 0; i < layer.effects.size(); ++i) {
             if (host::EffectInstance* instance = project.InstanceOf(layer.effects[i])) instance->UpdateParamsUi();
+            progress.Advance();
         }
     }
+    progress.Finish();
 }
 
 std::string Count(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
+
+// A long list is cut: a run of 10,000 layers prints a screenful, not
+// 20,000 lines.
+constexpr std::size_t kListedLines = 20;
 
 void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<fs::path>& files,
                   std::ostream& out) {
@@ -108,20 +128,32 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
         << Count(static_cast<std::size_t>(outcome.frames_rendered), "frame", "frames") << " rendered";
     if (outcome.unsettled_frames > 0) out << " (" << outcome.unsettled_frames << " did not settle)";
     out << "\n";
-    for (const pf::LayerDescription& layer : result.layers) {
-        out << "  layer \"" << layer.name << "\": " << Count(layer.effects.size(), "effect", "effects");
-        for (const pf::MaskDescription& mask : layer.masks) {
-            out << ", mask \"" << mask.name << "\" "
+    for (std::size_t i = 0; i < result.layers.size() && i < kListedLines; ++i) {
+        const pf::LayerDescription& layer = result.layers[i];
+        out << "  layer \"" << Printable(layer.name, kMaxNameText) << "\": "
+            << Count(layer.effects.size(), "effect", "effects");
+        for (std::size_t m = 0; m < layer.masks.size() && m < kListedLines; ++m) {
+            const pf::MaskDescription& mask = layer.masks[m];
+            out << ", mask \"" << Printable(mask.name, kMaxNameText) << "\" "
                 << (mask.keyframes.empty() ? Count(mask.vertices.size(), "vertex", "vertices")
                                            : Count(mask.keyframes.size(), "keyframe", "keyframes"));
         }
+        if (layer.masks.size() > kListedLines) out << ", and " << Count(layer.masks.size() - kListedLines, "mask more", "masks more");
         out << "\n";
+    }
+    if (result.layers.size() > kListedLines) {
+        out << "  and " << Count(result.layers.size() - kListedLines, "layer more", "layers more") << "\n";
     }
     const pf::RunReport& report = *result.report;
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
         << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";
-    for (const fs::path& file : files) out << "  wrote " << file.string() << "\n";
+    for (std::size_t i = 0; i < files.size() && i < kListedLines; ++i) {
+        out << "  wrote " << Printable(files[i].string()) << "\n";
+    }
+    if (files.size() > kListedLines) {
+        out << "  and " << Count(files.size() - kListedLines, "picture more", "pictures more") << "\n";
+    }
 }
 
 }  // namespace
@@ -150,14 +182,17 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
         throw;
     }
 
-    ShowEffectControls(state.project);
+    ShowEffectControls(state.project, progress);
     RunOutcome outcome{DescribeProject(state, description.composition), {}, state.frames_rendered,
                        state.unsettled_frames};
     const project::Composition& comp = state.project.composition();
+    progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
     for (const project::Layer& layer : comp.layers) {
         const std::string title = "\"" + comp.name + "\", layer \"" + layer.name + "\"";
         outcome.pictures.push_back(BuildPicture(state.project, layer, state.captures, title));
+        progress.Advance();
     }
+    progress.Finish();
     host.Shutdown();
     outcome.result.report = DescribeRun(host);
     if (probe.inspect) probe.inspect(host);
@@ -165,23 +200,25 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
 }
 
 int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    Progress progress(err, options.progress);
     try {
         const auto started = std::chrono::steady_clock::now();
-        const pf::ProjectDescription description = ReadProjectFile(options.project);
+        const pf::ProjectDescription description = ReadProjectFile(options.project, progress);
         OutputFolder out_folder(options.out);
-        Progress progress(err, options.progress);
         const RunOutcome outcome = RunProject(description, options.plugins, progress);
-        const std::vector<fs::path> files = WriteOutputs(outcome, out_folder);
+        const std::vector<fs::path> files = WriteOutputs(outcome, out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         PrintSummary(outcome, seconds.count(), files, out);
         return 0;
     } catch (const std::bad_alloc&) {
+        progress.Finish();
         err << "knotwell-host: out of memory: the project needs more than this machine gives "
                "(fewer or smaller layers, fewer frames, or downsampling need less); nothing was written\n";
         return 1;
     } catch (const std::exception& failure) {
-        err << "knotwell-host: " << failure.what() << "\n";
+        progress.Finish();
+        err << "knotwell-host: " << Printable(failure.what()) << "\n";
         return 1;
     }
 }

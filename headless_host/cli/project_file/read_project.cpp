@@ -424,8 +424,8 @@ ProjectDescription ReadDescription(const Json& json) {
 
 }  // namespace
 
-Result<ProjectDescription, FileError> ReadProject(std::string_view json_text) {
-    auto json = ParseStrictJson(json_text, ProjectShape());
+Result<ProjectDescription, FileError> ReadProject(std::string_view json_text, const JsonProgress& progress) {
+    auto json = ParseStrictJson(json_text, ProjectShape(), progress);
     if (!json.ok()) return json.error();
     try {
         return ReadDescription(json.value());

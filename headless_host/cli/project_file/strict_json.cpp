@@ -38,7 +38,8 @@ std::string LineAndColumn(std::string_view text, std::size_t position) {
 // path; a whole path is made for a message alone.
 class StrictBuilder : public nlohmann::json_sax<Json> {
 public:
-    StrictBuilder(std::string_view text, const Shape& shape) : text_(text), shape_(shape) {}
+    StrictBuilder(std::string_view text, const Shape& shape, const JsonProgress& progress)
+        : text_(text), shape_(shape), progress_(progress) {}
 
     bool null() override { return Add(nullptr); }
     bool boolean(bool value) override { return Add(value); }
@@ -105,7 +106,16 @@ private:
 
     bool Add(Json value) {
         Place(std::move(value));
+        Count();
         return true;
+    }
+
+    void Count() {
+        constexpr std::size_t kValuesPerTelling = 65536;
+        if (++values_ == kValuesPerTelling) {
+            if (progress_) progress_(values_);
+            values_ = 0;
+        }
     }
 
     bool Open(Json empty) {
@@ -115,6 +125,7 @@ private:
         std::string step = open_.empty() || open_.back().container->is_array() ? "" : open_.back().key;
         auto [container, shape] = Place(std::move(empty));
         open_.push_back({container, shape, std::move(step), {}, {}});
+        Count();
         return true;
     }
 
@@ -136,6 +147,8 @@ private:
 
     std::string_view text_;
     const Shape& shape_;
+    const JsonProgress& progress_;
+    std::size_t values_ = 0;
     Json root_;
     std::vector<OpenContainer> open_;
     std::optional<FileError> error_;
@@ -143,13 +156,13 @@ private:
 
 }  // namespace
 
-Result<Json, FileError> ParseStrictJson(std::string_view text, const Shape& shape) {
+Result<Json, FileError> ParseStrictJson(std::string_view text, const Shape& shape, const JsonProgress& progress) {
     // nlohmann takes a zero byte for the end of the text and would accept
     // anything after it; JSON allows none, not even in a text.
     if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
         return FileError{"", LineAndColumn(text, zero) + ": a zero byte, which JSON does not allow"};
     }
-    StrictBuilder builder(text, shape);
+    StrictBuilder builder(text, shape, progress);
     Json::sax_parse(text, &builder);
     return std::move(builder).Take();
 }

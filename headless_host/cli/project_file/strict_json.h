@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,11 @@ using Json = nlohmann::ordered_json;
 // Values may nest this deep (a project file needs ten levels).
 inline constexpr std::size_t kMaxJsonDepth = 100;
 
+// Told of the number of values read since it was last told, every 65,536.
+using JsonProgress = std::function<void(std::size_t values)>;
+
 // Malformed text is reported by line and column, a repeated or unknown key
 // and nesting too deep by the path.
-Result<Json, FileError> ParseStrictJson(std::string_view text, const Shape& shape);
+Result<Json, FileError> ParseStrictJson(std::string_view text, const Shape& shape, const JsonProgress& progress = {});
 
 }  // namespace knotwell::project_file
