@@ -97,9 +97,18 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
     const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
                               "\", control \"" + ControlLabel(instance, index) + "\"";
     state.expressions[&stream] = source;
-    instance.SetExpression(index, Tracked(state, stream,
-                                          expressions::MakeStreamExpression(state.engine, source, timing,
-                                                                            std::move(read), where)));
+    project::Expression expression = expressions::MakeStreamExpression(state.engine, source, timing, std::move(read), where);
+    // A result the plug-in would get held at the edge of its range is an
+    // error of the expression, as a result of the wrong shape is.
+    project::Expression checked = [&state, def = instance.Definition(index), where, expression = std::move(expression)](
+                                      project::Ticks time, const project::StreamValue& value) {
+        project::StreamValue result = expression(time, value);
+        if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
+            throw expressions::ExpressionError(where + ": " + *problem);
+        }
+        return result;
+    };
+    instance.SetExpression(index, Tracked(state, stream, std::move(checked)));
 }
 
 }  // namespace knotwell::cli
