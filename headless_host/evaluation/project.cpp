@@ -22,6 +22,7 @@ PF_Err RenderResult::FirstError() const {
 
 project::Layer& Project::AddLayer(const LayerSettings& settings) {
     project::Layer& layer = comp_.layers.emplace_back();
+    layers_.insert(&layer);
     layer.name = settings.name;
     layer.width = settings.width;
     layer.height = settings.height;
@@ -34,12 +35,7 @@ project::Layer& Project::DefaultLayer() {
     return comp_.layers.empty() ? AddLayer({}) : comp_.layers.front();
 }
 
-bool Project::Contains(const project::Layer* layer) const {
-    for (const project::Layer& kept : comp_.layers) {
-        if (&kept == layer) return true;
-    }
-    return false;
-}
+bool Project::Contains(const project::Layer* layer) const { return layers_.contains(layer); }
 
 project::Mask& Project::AddMask(project::Layer& layer, const project::MaskOutline& outline,
                                 bool roto_bezier) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "frame/host/pf_effect.h"
@@ -146,6 +147,8 @@ private:
     long changes_ = 0;
     long passes_ = 0;
     bool in_pass_ = false;
+    // The composition's layers, which AddLayer alone makes, for Contains.
+    std::unordered_set<const project::Layer*> layers_;
     std::map<const project::Effect*, EffectInstance*> instances_;
 };
 
