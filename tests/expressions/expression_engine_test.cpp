@@ -32,7 +32,10 @@ protected:
         return engine_.Evaluate(source, time, value, controls_);
     }
 
-    ExpressionEngine engine_{ExpressionLimits{.max_seconds = 0.1}};
+    // Wall-clock limits: the default for evaluations that must succeed
+    // (the machine may be busy), a short one for those that run away.
+    ExpressionEngine engine_;
+    ExpressionEngine limited_{ExpressionLimits{.max_seconds = 0.1}};
     ControlReader controls_ = ReadKnotwell;
 };
 
@@ -106,20 +109,23 @@ struct Failure {
     const char* source;
     bool point;
     const char* message;
+    bool runs_away = false;  // stopped by the time limit: run on the short one
 };
 
 class ExpressionFailureTest : public ExpressionEngineTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(ExpressionFailureTest, IsAnExpressionErrorSayingWhy) {
     const Failure& failure = GetParam();
+    ExpressionEngine& engine = failure.runs_away ? limited_ : engine_;
     try {
-        Run(failure.source, 0, failure.point ? ExpressionValue(Point{1, 2}) : ExpressionValue(1.0));
+        engine.Evaluate(failure.source, 0, failure.point ? ExpressionValue(Point{1, 2}) : ExpressionValue(1.0),
+                        controls_);
         FAIL() << "no error from " << failure.source;
     } catch (const ExpressionError& e) {
         EXPECT_NE(std::string(e.what()).find(failure.message), std::string::npos) << e.what();
     }
     // The engine carries on.
-    EXPECT_EQ(Number(Run("value + 1", 0, 1.0)), 2.0);
+    EXPECT_EQ(Number(engine.Evaluate("value + 1", 0, 1.0, controls_)), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,15 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Limits, ExpressionFailureTest,
     ::testing::Values(
-        Failure{"while (true) {}", false, "stopped after running longer than 0.1 s"},
-        Failure{"for (;;) { try { while (true) {} } catch (e) {} }", false, "longer than 0.1 s"},
-        Failure{"/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')", false, "longer than 0.1 s"},
+        Failure{"while (true) {}", false, "stopped after running longer than 0.1 s", true},
+        Failure{"for (;;) { try { while (true) {} } catch (e) {} }", false, "longer than 0.1 s", true},
+        Failure{"/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')", false, "longer than 0.1 s", true},
         Failure{"for (;;) { try { /^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!') } catch (e) {} }", false,
-                "longer than 0.1 s"},
-        Failure{"var a = []; for (var i = 0; i < 100000; i++) a.push(i * 7919 % 100003); a.sort(); 0", false,
-                "longer than 0.1 s"},
-        Failure{"new Array(4294967295).join('')", false, "longer than 0.1 s"},
-        Failure{"var s = 'a'.repeat(1 << 20); s.indexOf('a'.repeat(1 << 19) + 'b')", false, "longer than 0.1 s"},
+                "longer than 0.1 s", true},
+        Failure{"var a = []; for (var i = 0; i < 1000000; i++) a.push(i * 7919 % 1000003); a.sort(); 0", false,
+                "longer than 0.1 s", true},
+        Failure{"new Array(4294967295).join('')", false, "longer than 0.1 s", true},
+        Failure{"var s = 'a'.repeat(1 << 20); s.indexOf('a'.repeat(1 << 19) + 'b')", false, "longer than 0.1 s",
+                true},
         Failure{"var s = 'x'; for (;;) s += s;", false, "stopped for using over 64 MiB of memory"}));
 
 TEST_F(ExpressionEngineTest, ControlsWithExpressionsAreReadThroughTheEngineBoundedInDepth) {
@@ -204,7 +211,7 @@ TEST_F(ExpressionEngineTest, OneHeapServesManyEvaluations) {
     const char* sources[] = {"value + time", "var t = time; value + t", "Math.floor(value) + time"};
     for (int i = 0; i < 20000; ++i) {
         if (i % 5000 == 0) {
-            EXPECT_THROW(Run("while (true) {}"), ExpressionError);
+            EXPECT_THROW(Run("var s = 'x'; for (;;) s += s;"), ExpressionError);
         }
         const double value = i;
         ASSERT_EQ(Number(Run(sources[i % 3], 0.5, value)), i + 0.5);
