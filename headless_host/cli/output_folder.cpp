@@ -41,6 +41,7 @@ struct Leftover {
     char folder[4096];
     volatile std::sig_atomic_t pictures;  // picture-N.svg names up to this N
     volatile std::sig_atomic_t active;
+    char made[4096];  // an output folder this run made, removed if still empty; or ""
 };
 Leftover leftover{};
 
@@ -68,6 +69,14 @@ void RemoveOne(const char* folder, const char* name) {
 #endif
 }
 
+void RemoveFolder(const char* folder) {
+#ifdef _WIN32
+    _rmdir(folder);
+#else
+    rmdir(folder);
+#endif
+}
+
 void TakeBack(const char* folder, long pictures) {
     RemoveOne(folder, kResult);
     RemoveOne(folder, "picture.svg");
@@ -83,15 +92,14 @@ void TakeBack(const char* folder, long pictures) {
         Append(end, name + sizeof name, ".svg");
         RemoveOne(folder, name);
     }
-#ifdef _WIN32
-    _rmdir(folder);
-#else
-    rmdir(folder);
-#endif
+    RemoveFolder(folder);
 }
 
 extern "C" void OnInterrupt(int signal_number) {
-    if (leftover.active) TakeBack(leftover.folder, leftover.pictures);
+    if (leftover.active) {
+        TakeBack(leftover.folder, leftover.pictures);
+        if (leftover.made[0] != '\0') RemoveFolder(leftover.made);  // only if empty
+    }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -103,12 +111,20 @@ constexpr int kInterruptions[] = {
 #endif
 };
 
-void Watch(const fs::path& folder, long pictures) {
+// Copies `path` into `into`, "" when it does not fit.
+void Keep(char (&into)[4096], const fs::path& path) {
+    const std::string text = path.string();
+    const std::size_t size = text.size() < sizeof into ? text.size() : 0;
+    std::memcpy(into, text.c_str(), size);
+    into[size] = '\0';
+}
+
+void Watch(const fs::path& folder, long pictures, const fs::path& made) {
     leftover.active = 0;
-    const std::string text = folder.string();
-    std::memcpy(leftover.folder, text.c_str(), std::min(text.size() + 1, sizeof leftover.folder - 1));
+    Keep(leftover.made, made);
+    Keep(leftover.folder, folder);
     leftover.pictures = static_cast<std::sig_atomic_t>(pictures);
-    leftover.active = text.size() + 1 < sizeof leftover.folder;
+    leftover.active = leftover.folder[0] != '\0';
     for (const int signal_number : kInterruptions) std::signal(signal_number, &OnInterrupt);
 }
 
@@ -292,7 +308,7 @@ OutputFolder::OutputFolder(fs::path folder) : shown_(std::move(folder)) {
         struct stat old_folder;
         if (stat(folder_.c_str(), &old_folder) == 0) chmod(staging_.c_str(), old_folder.st_mode & 07777);
 #endif
-        Watch(staging_, pictures);
+        Watch(staging_, pictures, made_ ? folder_ : fs::path());
     } catch (...) {
         Unlock();
         throw;
@@ -343,7 +359,7 @@ void OutputFolder::Commit() {
             }
         }
         committed_ = true;
-        Watch(previous, leftover.pictures);
+        Watch(previous, leftover.pictures, fs::path());
     }
     FlushFolder(folder_.parent_path());
     std::error_code ignored;
