@@ -20,7 +20,13 @@ Host::Host(Generation generation)
 }
 
 Host::~Host() {
-    Shutdown();
+    // Also while an exception unwinds (out of memory, say): the setdown
+    // commands may fail too, and a destructor must not throw. What could
+    // not be set down goes with the process.
+    try {
+        Shutdown();
+    } catch (...) {
+    }
     active_host = nullptr;
 }
 

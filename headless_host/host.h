@@ -108,6 +108,9 @@ public:
     // Expressions that failed while the host evaluated a control, each
     // message naming the layer, effect and control.
     const std::vector<std::string>& expression_errors() const { return expression_errors_; }
+    // What the host itself could not do while serving a command, such as
+    // making an image it had no memory for; the plug-in got an error code.
+    const std::vector<std::string>& host_failures() const { return host_failures_; }
     // Every command sent, in the order they ended.
     const std::vector<CommandRecord>& command_log() const { return command_log_; }
     // For tests that look at the project around a command: `started` is
@@ -124,6 +127,7 @@ public:
     void RecordInfo(InfoText text) { info_panel_.push_back(std::move(text)); }
     void RecordRefusedSuite(std::string key) { refused_suites_.push_back(std::move(key)); }
     void RecordExpressionError(std::string message) { expression_errors_.push_back(std::move(message)); }
+    void RecordHostFailure(std::string message) { host_failures_.push_back(std::move(message)); }
     void CommandStarting(long first_call) {
         if (command_watch_.started) command_watch_.started(first_call);
     }
@@ -181,6 +185,7 @@ private:
     std::vector<InfoText> info_panel_;
     std::vector<std::string> refused_suites_;
     std::vector<std::string> expression_errors_;
+    std::vector<std::string> host_failures_;
     std::vector<CommandRecord> command_log_;
     CommandWatch command_watch_;
     AEGP_PluginID next_plugin_id_ = 1;

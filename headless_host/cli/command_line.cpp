@@ -7,6 +7,7 @@
 #include "headless_host/cli/list_command.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/run_command.h"
+#include "headless_host/cli/terminal_text.h"
 
 namespace knotwell::cli {
 
@@ -43,7 +44,7 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
         out << (app.get_subcommands().empty() ? app.help() : app.get_subcommands().front()->help());
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << "knotwell-host: " << error.what() << " (see knotwell-host --help)\n";
+        err << "knotwell-host: " << Printable(error.what()) << " (see knotwell-host --help)\n";
         return 2;
     }
 

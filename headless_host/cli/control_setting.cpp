@@ -25,7 +25,10 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
                   const SettingPaths& paths, Change change) {
     const PF_ParamIndex index = ResolveControl(instance, setting.control, paths.control);
     const PF_ParamDef& def = instance.Definition(index);
-    if (setting.value) SetValue(state, instance, index, StreamValueOf(def, *setting.value, paths.value), change);
+    const project::Composition& comp = state.project.composition();
+    if (setting.value) {
+        SetValue(state, instance, index, StreamValueOf(def, *setting.value, paths.value, comp), change);
+    }
 
     if (!setting.keyframes.empty() && !CanVaryInTime(def)) {
         throw RunError(project_file::FieldPath(setting.path.text, "keyframes"),
@@ -34,7 +37,7 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
     const project::Ticks step = state.project.composition().time_step;
     for (const project_file::ControlKeyframe& key : setting.keyframes) {
         instance.SetKeyframe(index, key.frame * step,
-                             StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value")));
+                             StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value"), comp));
     }
     if (setting.expression) BindExpression(state, instance, index, *setting.expression);
 

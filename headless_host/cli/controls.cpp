@@ -101,8 +101,39 @@ std::vector<std::string> PopupItems(const PF_ParamDef& def) {
     return items;
 }
 
-project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                   const std::string& path) {
+namespace {
+
+// The largest magnitude a 16.16 number holds, in the units of a value
+// scaled by `ratio` on its way to the plug-in.
+double FixedLimit(double ratio) { return 32768.0 / (ratio > 0 ? ratio : 1.0); }
+
+double Ratio(const PF_RationalScale& scale) {
+    return scale.den == 0 ? 1.0 : static_cast<double>(scale.num) / static_cast<double>(scale.den);
+}
+
+}  // namespace
+
+std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
+                                             const project::Composition& comp) {
+    if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
+        const double x_limit = FixedLimit(Ratio(comp.downsample_x)), y_limit = FixedLimit(Ratio(comp.downsample_y));
+        if (std::abs(point->x) < x_limit && std::abs(point->y) < y_limit) return std::nullopt;
+        return "the point [" + Text(point->x) + ", " + Text(point->y) + "] lies beyond what a point control holds " +
+               "at this resolution: coordinates within +-" + Text(x_limit) +
+               (x_limit == y_limit ? std::string() : " (x), +-" + Text(y_limit) + " (y)");
+    }
+    if (def.param_type == PF_Param_ANGLE && std::abs(std::get<double>(value)) >= FixedLimit(1)) {
+        return "the angle " + Text(std::get<double>(value)) + " lies beyond what an angle control holds: within +-" +
+               Text(FixedLimit(1)) + " degrees";
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The file's value in the control's shape and declared range.
+project::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::ControlValue& value,
+                                 const std::string& path) {
     switch (def.param_type) {
         case PF_Param_SLIDER:
             return Ranged(value, path, def.u.sd.valid_min, def.u.sd.valid_max, true);
@@ -122,6 +153,17 @@ project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::C
         default:
             throw RunError(path, "this control cannot be given a value");
     }
+}
+
+}  // namespace
+
+project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
+                                   const std::string& path, const project::Composition& comp) {
+    project::StreamValue stream_value = ShapedValue(def, value, path);
+    if (const std::optional<std::string> problem = FixedRangeProblem(def, stream_value, comp)) {
+        throw RunError(path, *problem);
+    }
+    return stream_value;
 }
 
 project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value) {

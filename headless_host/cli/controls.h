@@ -32,9 +32,16 @@ bool CanVaryInTime(const PF_ParamDef& def);
 std::vector<std::string> PopupItems(const PF_ParamDef& def);
 
 // A file's value as the control's stream holds it; RunError at `path` when
-// its shape or range does not fit the control.
+// its shape or range does not fit the control, at the composition's
+// resolution (see FixedRangeProblem).
 project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                   const std::string& path);
+                                   const std::string& path, const project::Composition& comp);
+
+// Points (at the render resolution) and angles reach a plug-in as 16.16
+// fixed-point numbers, which end at +-32768: a value beyond would be held
+// at that edge without a word. What is wrong with `value`, or nothing.
+std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
+                                             const project::Composition& comp);
 // A stream's value as a file writes it.
 project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value);
 

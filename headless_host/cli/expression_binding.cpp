@@ -1,6 +1,9 @@
 #include "headless_host/cli/expression_binding.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "headless_host/cli/controls.h"
@@ -14,17 +17,47 @@ AnyControlRef ToAnyRef(const expressions::ControlRef& ref) {
     return std::get<std::string>(ref);
 }
 
+// What an expression gave in the render pass in progress, per time, with
+// the value before it: as in the host, each control's expression runs at
+// most once per time in a pass, however often plug-ins and other
+// expressions read the control. Its first failure is kept for good: the
+// step ends with it, and reads until then fail at once.
+struct Memo {
+    long pass = 0;
+    std::map<project::Ticks, std::pair<project::StreamValue, project::StreamValue>> values;
+    std::optional<expressions::ExpressionError> failure;
+};
+
 // Keeps `stream` on the list of streams being evaluated while `expression`
-// runs, so that a cycle is reported as one.
+// runs, so that a cycle is reported as one, and remembers what it gave.
 project::Expression Tracked(RunState& state, const project::Stream& stream, project::Expression expression) {
-    return [&state, &stream, expression = std::move(expression)](project::Ticks time,
-                                                                 const project::StreamValue& value) {
+    return [&state, &stream, expression = std::move(expression), memo = std::make_shared<Memo>()](
+               project::Ticks time, const project::StreamValue& value) {
+        if (memo->failure) throw *memo->failure;
+        const long pass = state.project.render_pass();
+        if (pass != memo->pass) {
+            memo->values.clear();
+            memo->pass = pass;
+        }
+        if (pass != 0) {
+            const auto found = memo->values.find(time);
+            if (found != memo->values.end() && project::SameValue(found->second.first, value)) {
+                return found->second.second;
+            }
+        }
         state.evaluating.push_back(&stream);
         struct Pop {
             std::vector<const project::Stream*>& evaluating;
             ~Pop() { evaluating.pop_back(); }
         } pop{state.evaluating};
-        return expression(time, value);
+        try {
+            project::StreamValue result = expression(time, value);
+            if (pass != 0) memo->values.insert_or_assign(time, std::pair(value, result));
+            return result;
+        } catch (const expressions::ExpressionError& failed) {
+            memo->failure = failed;
+            throw;
+        }
     };
 }
 
@@ -64,9 +97,18 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
     const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
                               "\", control \"" + ControlLabel(instance, index) + "\"";
     state.expressions[&stream] = source;
-    instance.SetExpression(index, Tracked(state, stream,
-                                          expressions::MakeStreamExpression(state.engine, source, timing,
-                                                                            std::move(read), where)));
+    project::Expression expression = expressions::MakeStreamExpression(state.engine, source, timing, std::move(read), where);
+    // A result the plug-in would get held at the edge of its range is an
+    // error of the expression, as a result of the wrong shape is.
+    project::Expression checked = [&state, def = instance.Definition(index), where, expression = std::move(expression)](
+                                      project::Ticks time, const project::StreamValue& value) {
+        project::StreamValue result = expression(time, value);
+        if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
+            throw expressions::ExpressionError(where + ": " + *problem);
+        }
+        return result;
+    };
+    instance.SetExpression(index, Tracked(state, stream, std::move(checked)));
 }
 
 }  // namespace knotwell::cli

@@ -1,5 +1,6 @@
 #include "headless_host/cli/frame_captures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "headless_host/driving/effect_instance.h"
@@ -20,7 +21,15 @@ long Whole(const host::EffectInstance& instance, PF_ParamIndex index, project::T
 
 void FrameCaptures::Capture(const host::Project& project, const project::Layer& layer, int frame) {
     LayerCaptures& captures = layers_[&layer];
-    if (captures.baked) return;
+    if (captures.baked || frame < 0) return;
+    if (captures.seen.size() <= static_cast<std::size_t>(frame)) captures.seen.resize(static_cast<std::size_t>(frame) + 1);
+    if (!captures.seen[static_cast<std::size_t>(frame)]) {
+        captures.seen[static_cast<std::size_t>(frame)] = true;
+        const bool first_frame = captures.count++ == 0;
+        captures.first = first_frame ? frame : std::min(captures.first, frame);
+        captures.last = first_frame ? frame : std::max(captures.last, frame);
+    }
+    if (!captures.Keeps(frame)) return captures.Thin();
     const project::Ticks time = frame * project.composition().time_step;
     const std::vector<std::vector<bool>> driven = DrivenVertices(project, layer, time);
     std::vector<MaskShot>& shots = captures.frames[frame];
@@ -28,6 +37,22 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
         shots.push_back({std::get<project::MaskOutline>(layer.masks[m].outline.ValueAt(time)), driven[m]});
     }
+    captures.Thin();
+}
+
+// Drops what the step and the ends no longer keep, doubling the step while
+// too many frames are left.
+void FrameCaptures::LayerCaptures::Thin() {
+    for (;;) {
+        std::erase_if(frames, [this](const auto& entry) { return !Keeps(entry.first); });
+        if (frames.size() <= kKeptFrames) return;
+        step *= 2;
+    }
+}
+
+std::size_t FrameCaptures::FrameCount(const project::Layer& layer) const {
+    const auto found = layers_.find(&layer);
+    return found == layers_.end() ? 0 : found->second.count;
 }
 
 bool FrameCaptures::Baked(const project::Layer& layer) const {

@@ -2,6 +2,11 @@
 // outline of every mask of the layer at that frame and which vertices the
 // active Knotwell instances drive. A bake ends the live shapes of its
 // layer: what follows is the baked keyframes' business.
+//
+// Only as many frames are kept as the picture needs to show the shapes
+// evenly over time: up to kKeptFrames all of them; past that the first and
+// the last, and those at an even step, a power of two that doubles as more
+// frames come. So a long render's memory does not grow with its frames.
 #pragma once
 
 #include <map>
@@ -18,18 +23,30 @@ struct MaskShot {
 
 class FrameCaptures {
 public:
+    static constexpr std::size_t kKeptFrames = 30;
+
     // The layer's masks at layer frame `frame` as they are now, unless the
     // layer has been baked; a frame rendered again replaces its shapes.
     void Capture(const host::Project& project, const project::Layer& layer, int frame);
     void MarkBaked(const project::Layer& layer) { layers_[&layer].baked = true; }
     bool Baked(const project::Layer& layer) const;
-    // Frame by frame, each with the shots of every mask in mask order.
+    // The frames kept, each with the shots of every mask in mask order.
     const std::map<int, std::vector<MaskShot>>& Frames(const project::Layer& layer) const;
+    // How many frames were captured (each once, however often rendered).
+    std::size_t FrameCount(const project::Layer& layer) const;
 
 private:
     struct LayerCaptures {
         bool baked = false;
         std::map<int, std::vector<MaskShot>> frames;
+        int step = 1;  // between kept frames, first and last aside
+        int first = 0;
+        int last = -1;
+        std::vector<bool> seen;  // by frame
+        std::size_t count = 0;
+
+        bool Keeps(int frame) const { return frame % step == 0 || frame == first || frame == last; }
+        void Thin();
     };
     std::map<const project::Layer*, LayerCaptures> layers_;
 };

@@ -7,28 +7,33 @@
 namespace knotwell::cli {
 
 void InstanceNames::Name(const project::Layer& layer, const project::Effect& effect, std::string name) {
+    LayerNames& names = layers_[&layer];
     if (name.empty()) {
         // The first of "Knotwell", "Knotwell 2", ... that no effect has.
-        name = effect.name;
-        for (int number = 2; Find(layer, name) != nullptr; ++number) {
-            name = effect.name + " " + std::to_string(number);
+        int& number = names.next_number.try_emplace(effect.name, 1).first->second;
+        for (;; ++number) {
+            name = number == 1 ? effect.name : effect.name + " " + std::to_string(number);
+            if (!names.effects.contains(name)) break;
         }
+        ++number;
     }
+    names.effects.try_emplace(name, &effect);
     names_[&effect] = std::move(name);
 }
 
+// The effects of a layer only grow at its end (the maker applies after the
+// others): those named before are not looked at again.
 void InstanceNames::NameNew(const project::Layer& layer) {
-    for (const project::Effect& effect : layer.effects) {
-        if (!names_.contains(&effect)) Name(layer, effect, "");
+    for (std::size_t& i = layers_[&layer].named; i < layer.effects.size(); ++i) {
+        if (!names_.contains(&layer.effects[i])) Name(layer, layer.effects[i], "");
     }
 }
 
 const project::Effect* InstanceNames::Find(const project::Layer& layer, std::string_view name) const {
-    for (const project::Effect& effect : layer.effects) {
-        const auto found = names_.find(&effect);
-        if (found != names_.end() && found->second == name) return &effect;
-    }
-    return nullptr;
+    const auto names = layers_.find(&layer);
+    if (names == layers_.end()) return nullptr;
+    const auto found = names->second.effects.find(std::string(name));
+    return found == names->second.effects.end() ? nullptr : found->second;
 }
 
 host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer, const InstanceNames& names,

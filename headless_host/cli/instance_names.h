@@ -5,7 +5,7 @@
 // these names.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -15,6 +15,7 @@
 
 namespace knotwell::cli {
 
+// Naming and finding take constant time, however many effects a layer has.
 class InstanceNames {
 public:
     // Names the effect; an empty name gives it the default name.
@@ -24,11 +25,20 @@ public:
     void NameNew(const project::Layer& layer);
 
     const std::string& Of(const project::Effect& effect) const { return names_.at(&effect); }
-    // The layer's effect with that name, or null.
+    // The layer's first effect with that name, or null.
     const project::Effect* Find(const project::Layer& layer, std::string_view name) const;
 
 private:
-    std::map<const project::Effect*, std::string> names_;
+    struct LayerNames {
+        std::unordered_map<std::string, const project::Effect*> effects;  // the first of each name
+        // Per display name, the number below which every default name is
+        // taken: names are never given back.
+        std::unordered_map<std::string, int> next_number;
+        std::size_t named = 0;  // the layer's effects before this one all have names
+    };
+
+    std::unordered_map<const project::Effect*, std::string> names_;
+    std::unordered_map<const project::Layer*, LayerNames> layers_;
 };
 
 // The instance a step names by name or position on the layer; RunError at

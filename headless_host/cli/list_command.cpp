@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <string>
 
+#include "headless_host/cli/terminal_text.h"
 #include "headless_host/loading/plugin_library.h"
 
 namespace knotwell::cli {
@@ -23,19 +24,27 @@ int ListEffects(const std::vector<std::filesystem::path>& folders, std::ostream&
         << "Match name" << std::setw(9) << "Version" << "Interface\n";
     for (const std::filesystem::path& folder : folders) {
         if (!std::filesystem::is_directory(folder)) {
-            err << "knotwell-host: no plug-in folder " << folder << "\n";
+            err << "knotwell-host: no plug-in folder " << Printable(folder.string()) << "\n";
             exit_code = 1;
             continue;
         }
-        std::vector<std::string> problems;
-        for (const host::InstalledEffect& effect : host::ScanPluginFolder(folder, &problems)) {
+        std::vector<host::SkippedLibrary> skipped;
+        for (const host::InstalledEffect& effect : host::ScanPluginFolder(folder, &skipped)) {
             const host::InterfaceVersion version = host::VersionOf(effect.generation);
-            out << std::setw(16) << effect.display_name << std::setw(10) << effect.category
-                << std::setw(28) << effect.match_name << std::setw(9) << VersionText(effect.version)
+            out << std::setw(16) << Printable(effect.display_name, kMaxNameText) << std::setw(10)
+                << Printable(effect.category, kMaxNameText) << std::setw(28) << Printable(effect.match_name, kMaxNameText)
+                << std::setw(9) << VersionText(effect.version)
                 << version.major << "." << version.minor << " (" << host::NameOf(effect.generation)
                 << ")\n";
         }
-        for (const std::string& problem : problems) err << "knotwell-host: " << problem << "\n";
+        for (const host::SkippedLibrary& library : skipped) {
+            if (library.damaged) {
+                out << std::setw(16) << "(refused)" << Printable(library.path.string() + ": " + library.reason) << "\n";
+                exit_code = 1;
+            } else {
+                err << "knotwell-host: " << Printable(library.path.string() + ": " + library.reason) << "\n";
+            }
+        }
     }
     return exit_code;
 }

@@ -51,12 +51,15 @@ picture::Picture BuildPicture(const host::Project& project, const project::Layer
     picture::Picture picture{title, static_cast<double>(layer.width), static_cast<double>(layer.height), {}, {}};
     const std::map<int, std::vector<MaskShot>>& live = captures.Frames(layer);
     if (live.empty()) {
-        const project::Ticks step = project.composition().time_step;
-        for (int frame = 0; frame * step < layer.duration; ++frame) picture.frame_numbers.push_back(frame);
+        // Only the frames the picture shows.
+        const std::size_t frames = static_cast<std::size_t>(layer.duration / project.composition().time_step);
+        for (const std::size_t frame : picture::ChooseFrames(frames)) picture.frame_numbers.push_back(static_cast<int>(frame));
+        picture.frame_count = frames;
         picture.panels.push_back(ProjectPanel(project, layer, picture.frame_numbers, "Masks (not rendered)"));
         return picture;
     }
     for (const auto& entry : live) picture.frame_numbers.push_back(entry.first);
+    picture.frame_count = captures.FrameCount(layer);
     picture.panels.push_back(LivePanel(layer, live));
     if (captures.Baked(layer)) {
         picture.panels.push_back(ProjectPanel(project, layer, picture.frame_numbers, "Baked (mask keyframes)"));

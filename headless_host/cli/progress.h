@@ -1,8 +1,10 @@
-// A progress bar on stderr for steps that take long (rendering many frames,
-// a bake), drawn only when stderr is a terminal so that logs and pipes get
+// A progress line on stderr for every phase of a run that takes more than a
+// second (reading the project, building it, each step, writing the
+// results), drawn only when stderr is a terminal so that logs and pipes get
 // nothing.
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -14,12 +16,15 @@ public:
     // Whether the process's stderr is a terminal.
     static bool StderrIsTerminal();
 
-    void Start(std::string label, long total);
-    void Advance();
-    // Clears the bar's line.
+    // A phase of `total` items, or of an unknown number (0), shown once it
+    // has run for a second.
+    void Start(std::string label, long total = 0);
+    void Advance(long items = 1);
+    // Clears the line.
     void Finish();
 
 private:
+    using Clock = std::chrono::steady_clock;
     void Draw();
 
     std::ostream& out_;
@@ -27,7 +32,9 @@ private:
     std::string label_;
     long total_ = 0;
     long done_ = 0;
-    int drawn_percent_ = -1;
+    Clock::time_point started_{};
+    Clock::time_point drawn_at_{};
+    bool drawn_ = false;
 };
 
 }  // namespace knotwell::cli

@@ -74,17 +74,28 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
     comp.downsample_x = {1, static_cast<A_u_long>(comp_description.downsample_x)};
     comp.downsample_y = {1, static_cast<A_u_long>(comp_description.downsample_y)};
 
+    long items = 0;
+    for (const project_file::LayerDescription& layer : description.layers) {
+        items += 1 + static_cast<long>(layer.masks.size() + layer.effects.size());
+    }
+    state.progress.Start("building the project (layers, masks and effects)", items);
     for (const project_file::LayerDescription& layer_description : description.layers) {
         project::Layer& layer = state.project.AddLayer({.name = layer_description.name,
                                                         .width = layer_description.width,
                                                         .height = layer_description.height,
                                                         .start = layer_description.start * comp.time_step,
                                                         .duration = layer_description.duration * comp.time_step});
-        for (const project_file::MaskDescription& mask : layer_description.masks) AddMask(state, layer, mask);
+        state.progress.Advance();
+        for (const project_file::MaskDescription& mask : layer_description.masks) {
+            AddMask(state, layer, mask);
+            state.progress.Advance();
+        }
         for (const project_file::EffectDescription& effect : layer_description.effects) {
             AddEffect(state, layer, effect);
+            state.progress.Advance();
         }
     }
+    state.progress.Finish();
 }
 
 }  // namespace knotwell::cli

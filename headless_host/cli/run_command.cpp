@@ -1,7 +1,10 @@
 #include "headless_host/cli/run_command.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <new>
 #include <iomanip>
 #include <sstream>
 #include <utility>
@@ -9,12 +12,13 @@
 
 #include "headless_host/cli/picture_builder.h"
 #include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/atomic_file.h"
+#include "headless_host/cli/output_folder.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/project_file/write_project.h"
 #include "headless_host/cli/result_writer.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/step_player.h"
+#include "headless_host/cli/terminal_text.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/loading/plugin_library.h"
 
@@ -24,64 +28,99 @@ namespace {
 namespace fs = std::filesystem;
 namespace pf = project_file;
 
-using OutputFile = std::pair<fs::path, std::string>;
-
-pf::ProjectDescription ReadProjectFile(const fs::path& path) {
+// The whole file, or RunError saying why it cannot be read.
+std::string ReadWholeFile(const fs::path& path, Progress& progress) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) throw RunError("cannot read " + path.string() + ": no such file");
+    if (fs::is_directory(status)) throw RunError("cannot read " + path.string() + ": it is a folder, not a file");
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
-    if (!file || fs::is_directory(path)) throw RunError("cannot read " + path.string() + ": no such file");
-    std::ostringstream text;
-    text << file.rdbuf();
-    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(text.str());
+    if (!file) {
+        throw RunError("cannot read " + path.string() + ": " +
+                       (errno != 0 ? std::strerror(errno) : "it cannot be opened"));
+    }
+    // Read in blocks into the one string: the text is the largest thing a
+    // run holds for a large file, and it is held once.
+    std::string text;
+    const auto size = fs::is_regular_file(status) ? fs::file_size(path, error) : 0;
+    if (!error && size > 0) text.reserve(static_cast<std::size_t>(size));
+    progress.Start("reading " + path.string() + " (bytes)", static_cast<long>(error ? 0 : size));
+    char block[1 << 16];
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(file.gcount()));
+        progress.Advance(static_cast<long>(file.gcount()));
+    }
+    if (file.bad()) throw RunError("cannot read " + path.string() + ": the read failed");
+    return text;
+}
+
+pf::ProjectDescription ReadProjectFile(const fs::path& path, Progress& progress) {
+    const std::string text = ReadWholeFile(path, progress);
+    progress.Start("reading the project (values)");
+    pf::Result<pf::ProjectDescription, pf::FileError> project =
+        pf::ReadProject(text, [&progress](std::size_t values) { progress.Advance(static_cast<long>(values)); });
+    progress.Finish();
     if (!project.ok()) throw RunError(path.string(), pf::ToString(project.error()));
     return std::move(project).value();
 }
 
 std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
     if (!fs::is_directory(folder)) throw RunError("no plug-in folder " + folder.string());
-    std::vector<std::string> problems;
-    std::vector<host::InstalledEffect> effects = host::ScanPluginFolder(folder, &problems);
+    std::vector<host::SkippedLibrary> skipped;
+    std::vector<host::InstalledEffect> effects = host::ScanPluginFolder(folder, &skipped);
+    for (const host::SkippedLibrary& library : skipped) {
+        if (library.damaged) throw RunError(library.path.string() + ": refused: " + library.reason);
+    }
     if (effects.empty()) {
         throw RunError("no plug-in libraries in " + folder.string() +
-                       (problems.empty() ? std::string() : " (" + problems.front() + ")"));
+                       (skipped.empty() ? std::string() : " (" + skipped.front().path.string() + ": " +
+                                                              skipped.front().reason + ")"));
     }
     return effects;
 }
 
-void MakeOutputFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) {
-        throw RunError("cannot make the output folder " + folder.string() + ": " +
-                       (error ? error.message() : "a file of that name is in the way"));
+// result.json and the pictures, one at a time, replacing the folder's
+// previous set; the paths written.
+std::vector<fs::path> WriteOutputs(const RunOutcome& outcome, OutputFolder& out, Progress& progress) {
+    out.ExpectPictures(outcome.pictures.size());
+    progress.Start("writing the results", static_cast<long>(outcome.pictures.size()) + 1);
+    std::vector<fs::path> written{out.PathOf("result.json")};
+    out.Write("result.json", pf::WriteProject(outcome.result));
+    progress.Advance();
+    for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
+        out.Write(PictureName(i), picture::WriteSvg(outcome.pictures[i]));
+        written.push_back(out.PathOf(PictureName(i)));
+        progress.Advance();
     }
-}
-
-// Every file or none: one that cannot be written takes back the others.
-void WriteAll(const std::vector<OutputFile>& files) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const std::optional<std::string> failure = pf::WriteFileAtomically(files[i].first, files[i].second)) {
-            for (std::size_t j = 0; j < i; ++j) fs::remove(files[j].first);
-            throw RunError(*failure);
-        }
-    }
+    out.Commit();
+    progress.Finish();
+    return written;
 }
 
 // The Effect Controls panel, as the user looks at the result: every
 // instance updates how its controls are shown, also those the maker
 // applied, which no UI command has reached yet.
-void ShowEffectControls(host::Project& project) {
+void ShowEffectControls(host::Project& project, Progress& progress) {
+    progress.Start("showing the effect controls");
     for (project::Layer& layer : project.composition().layers) {
         for (std::size_t i = 0; i < layer.effects.size(); ++i) {
             if (host::EffectInstance* instance = project.InstanceOf(layer.effects[i])) instance->UpdateParamsUi();
+            progress.Advance();
         }
     }
+    progress.Finish();
 }
 
 std::string Count(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<OutputFile>& files,
+// A long list is cut: a run of 10,000 layers prints a screenful, not
+// 20,000 lines.
+constexpr std::size_t kListedLines = 20;
+
+void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<fs::path>& files,
                   std::ostream& out) {
     const pf::ProjectDescription& result = outcome.result;
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
@@ -89,20 +128,32 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<O
         << Count(static_cast<std::size_t>(outcome.frames_rendered), "frame", "frames") << " rendered";
     if (outcome.unsettled_frames > 0) out << " (" << outcome.unsettled_frames << " did not settle)";
     out << "\n";
-    for (const pf::LayerDescription& layer : result.layers) {
-        out << "  layer \"" << layer.name << "\": " << Count(layer.effects.size(), "effect", "effects");
-        for (const pf::MaskDescription& mask : layer.masks) {
-            out << ", mask \"" << mask.name << "\" "
+    for (std::size_t i = 0; i < result.layers.size() && i < kListedLines; ++i) {
+        const pf::LayerDescription& layer = result.layers[i];
+        out << "  layer \"" << Printable(layer.name, kMaxNameText) << "\": "
+            << Count(layer.effects.size(), "effect", "effects");
+        for (std::size_t m = 0; m < layer.masks.size() && m < kListedLines; ++m) {
+            const pf::MaskDescription& mask = layer.masks[m];
+            out << ", mask \"" << Printable(mask.name, kMaxNameText) << "\" "
                 << (mask.keyframes.empty() ? Count(mask.vertices.size(), "vertex", "vertices")
                                            : Count(mask.keyframes.size(), "keyframe", "keyframes"));
         }
+        if (layer.masks.size() > kListedLines) out << ", and " << Count(layer.masks.size() - kListedLines, "mask more", "masks more");
         out << "\n";
+    }
+    if (result.layers.size() > kListedLines) {
+        out << "  and " << Count(result.layers.size() - kListedLines, "layer more", "layers more") << "\n";
     }
     const pf::RunReport& report = *result.report;
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
         << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";
-    for (const OutputFile& file : files) out << "  wrote " << file.first.string() << "\n";
+    for (std::size_t i = 0; i < files.size() && i < kListedLines; ++i) {
+        out << "  wrote " << Printable(files[i].string()) << "\n";
+    }
+    if (files.size() > kListedLines) {
+        out << "  and " << Count(files.size() - kListedLines, "picture more", "pictures more") << "\n";
+    }
 }
 
 }  // namespace
@@ -119,50 +170,55 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
         PlaySteps(state, description.steps);
     } catch (...) {
         // The expressions on the streams refer to the state: set the
-        // instances down while it is still there.
+        // instances down while it is still there. The error to report is
+        // the first: one the setdown meets (out of memory again) must not
+        // replace it.
         progress.Finish();
-        host.Shutdown();
+        try {
+            host.Shutdown();
+        } catch (...) {
+        }
         if (probe.inspect) probe.inspect(host);
         throw;
     }
 
-    ShowEffectControls(state.project);
+    ShowEffectControls(state.project, progress);
     RunOutcome outcome{DescribeProject(state, description.composition), {}, state.frames_rendered,
                        state.unsettled_frames};
     const project::Composition& comp = state.project.composition();
+    progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
     for (const project::Layer& layer : comp.layers) {
         const std::string title = "\"" + comp.name + "\", layer \"" + layer.name + "\"";
         outcome.pictures.push_back(BuildPicture(state.project, layer, state.captures, title));
+        progress.Advance();
     }
+    progress.Finish();
     host.Shutdown();
     outcome.result.report = DescribeRun(host);
     if (probe.inspect) probe.inspect(host);
     return outcome;
 }
 
-fs::path PictureName(std::size_t index) {
-    return index == 0 ? "picture.svg" : "picture-" + std::to_string(index + 1) + ".svg";
-}
-
 int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
+    Progress progress(err, options.progress);
     try {
         const auto started = std::chrono::steady_clock::now();
-        const pf::ProjectDescription description = ReadProjectFile(options.project);
-        Progress progress(err, options.progress);
+        const pf::ProjectDescription description = ReadProjectFile(options.project, progress);
+        OutputFolder out_folder(options.out);
         const RunOutcome outcome = RunProject(description, options.plugins, progress);
-
-        std::vector<OutputFile> files{{options.out / "result.json", pf::WriteProject(outcome.result)}};
-        for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
-            files.emplace_back(options.out / PictureName(i), picture::WriteSvg(outcome.pictures[i]));
-        }
-        MakeOutputFolder(options.out);
-        WriteAll(files);
+        const std::vector<fs::path> files = WriteOutputs(outcome, out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         PrintSummary(outcome, seconds.count(), files, out);
         return 0;
+    } catch (const std::bad_alloc&) {
+        progress.Finish();
+        err << "knotwell-host: out of memory: the project needs more than this machine gives "
+               "(fewer or smaller layers, fewer frames, or downsampling need less); nothing was written\n";
+        return 1;
     } catch (const std::exception& failure) {
-        err << "knotwell-host: " << failure.what() << "\n";
+        progress.Finish();
+        err << "knotwell-host: " << Printable(failure.what()) << "\n";
         return 1;
     }
 }

@@ -18,7 +18,7 @@ namespace knotwell::cli {
 struct RunOptions {
     std::filesystem::path project;
     std::filesystem::path plugins;  // a folder of plug-in libraries
-    std::filesystem::path out;      // made when missing
+    std::filesystem::path out;      // made when missing; its previous results are replaced
     bool progress = false;          // draw progress bars on `err`
 };
 
@@ -47,8 +47,5 @@ RunOutcome RunProject(const project_file::ProjectDescription& description, const
 // Prints a short summary on `out`, or one line on `err` when the run
 // cannot be made; returns the process exit code.
 int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err);
-
-// The picture of layer `index` (from 0): picture.svg, picture-2.svg, ...
-std::filesystem::path PictureName(std::size_t index);
 
 }  // namespace knotwell::cli

@@ -19,6 +19,28 @@ using project_file::FieldPath;
 constexpr std::string_view kBaker = "Knotwell Baker";
 constexpr std::string_view kExecute = "Execute";
 
+// What had gone wrong before a step began.
+struct Failures {
+    std::size_t expressions;
+    std::size_t host;
+};
+
+Failures FailuresSoFar(const RunState& state) {
+    return {state.host.expression_errors().size(), state.host.host_failures().size()};
+}
+
+// A failing expression, or the host failing to serve a plug-in (out of
+// memory for an image), ends the step with the first error, once the
+// command or frame it happened in is done.
+void EndIfStepFailed(const RunState& state, const Failures& before, const std::string& step_path) {
+    if (state.host.host_failures().size() > before.host) {
+        throw RunError(step_path, state.host.host_failures()[before.host]);
+    }
+    if (state.host.expression_errors().size() > before.expressions) {
+        throw RunError(step_path, state.host.expression_errors()[before.expressions]);
+    }
+}
+
 // One frame, rendered until it settles, then its shapes captured.
 void RenderFrame(RunState& state, project::Layer& layer, int frame) {
     const host::RenderResult result =
@@ -28,14 +50,15 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
     state.captures.Capture(state.project, layer, frame);
 }
 
-void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render) {
+void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render,
+            const Failures& before, const std::string& step_path) {
     const int first = render.all ? 0 : render.first;
     const int last = render.all ? layer.duration / state.project.composition().time_step - 1 : render.last;
-    if (first == last) return RenderFrame(state, layer, first);
     state.progress.Start("rendering frames " + std::to_string(first) + " to " + std::to_string(last),
                          last - first + 1);
     for (int frame = first; frame <= last; ++frame) {
         RenderFrame(state, layer, frame);
+        EndIfStepFailed(state, before, step_path);
         state.progress.Advance();
     }
     state.progress.Finish();
@@ -79,7 +102,7 @@ void Execute(RunState& state, project::Layer& layer, const project_file::Execute
     state.progress.Finish();
 }
 
-void Play(RunState& state, const project_file::Step& step) {
+void Play(RunState& state, const project_file::Step& step, const Failures& before) {
     project::Layer& layer = state.project.composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
     if (const auto* apply = std::get_if<project_file::ApplyStep>(&step.action)) {
@@ -91,7 +114,7 @@ void Play(RunState& state, const project_file::Step& step) {
         ApplySetting(state, instance, set->setting, {FieldPath(set_path, "control"), FieldPath(set_path, "value")},
                      Change::kAsUser);
     } else if (const auto* render = std::get_if<project_file::RenderStep>(&step.action)) {
-        Render(state, layer, *render);
+        Render(state, layer, *render, before, path);
     } else {
         Execute(state, layer, std::get<project_file::ExecuteStep>(step.action), FieldPath(path, "execute"));
     }
@@ -101,12 +124,10 @@ void Play(RunState& state, const project_file::Step& step) {
 
 void PlaySteps(RunState& state, const std::vector<project_file::Step>& steps) {
     for (const project_file::Step& step : steps) {
-        const std::size_t errors_before = state.host.expression_errors().size();
-        Play(state, step);
+        const Failures before = FailuresSoFar(state);
+        Play(state, step, before);
         state.names.NameNew(state.project.composition().layers.at(static_cast<std::size_t>(step.layer)));
-        if (state.host.expression_errors().size() > errors_before) {
-            throw RunError(step.path.text, state.host.expression_errors()[errors_before]);
-        }
+        EndIfStepFailed(state, before, step.path.text);
     }
 }
 

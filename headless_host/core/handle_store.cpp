@@ -1,5 +1,6 @@
 #include "headless_host/core/handle_store.h"
 
+#include <iterator>
 #include <string>
 
 namespace knotwell::host {
@@ -17,6 +18,7 @@ PF_Handle HandleStore::New(std::size_t size, std::string_view origin_call) {
     const PF_Handle handle = &block->master;
     ledger_.Open(kHandle, handle, origin_call);
     Describe(*block);
+    by_address_.emplace(block->bytes.get(), block.get());
     blocks_.emplace(handle, std::move(block));
     return handle;
 }
@@ -55,6 +57,7 @@ void HandleStore::Dispose(PF_Handle handle, std::string_view call) {
     if (!ledger_.Close(kHandle, handle, call) || found == blocks_.end()) return;
     std::unique_ptr<Block> block = std::move(found->second);
     blocks_.erase(found);
+    by_address_.erase(block->bytes.get());
     block->bytes.reset();
     block->master = nullptr;
     retired_.push_back(std::move(block));
@@ -68,13 +71,11 @@ std::optional<std::size_t> HandleStore::SizeOf(PF_Handle handle) const {
 
 std::optional<std::size_t> HandleStore::BytesAvailableAt(const void* address) const {
     const auto* byte = static_cast<const std::byte*>(address);
-    for (const auto& [handle, block] : blocks_) {
-        const std::byte* begin = block->bytes.get();
-        if (byte >= begin && byte < begin + (block->size == 0 ? 1 : block->size)) {
-            return block->size - static_cast<std::size_t>(byte - begin);
-        }
-    }
-    return std::nullopt;
+    auto after = by_address_.upper_bound(byte);
+    if (after == by_address_.begin()) return std::nullopt;
+    const auto& [begin, block] = *std::prev(after);
+    if (byte >= begin + (block->size == 0 ? 1 : block->size)) return std::nullopt;
+    return block->size - static_cast<std::size_t>(byte - begin);
 }
 
 void HandleStore::Describe(const Block& block) {

@@ -46,6 +46,9 @@ private:
 
     Ledger& ledger_;
     std::map<PF_Handle, std::unique_ptr<Block>> blocks_;
+    // The live blocks by where their bytes start, so that an address is
+    // placed without walking every block.
+    std::map<const std::byte*, const Block*> by_address_;
     std::vector<std::unique_ptr<Block>> retired_;
 };
 

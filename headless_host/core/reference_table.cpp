@@ -26,6 +26,11 @@ bool ReferenceTable::Close(const void* ref, std::string_view kind, std::string_v
     Entry* entry = Check(ref, kind, call);
     if (!entry) return false;
     entry->open = false;
+    // The address stays taken, but the record goes with the reference (a
+    // mask outline value holds the whole outline): a long run would keep a
+    // copy per frame. A stream's target stays, as values read from the
+    // stream may be given back after it (Peek).
+    if (kind != kStreamKind) entry->record.reset();
     ledger_.Close(kind, ref, call);
     return true;
 }

@@ -1,7 +1,8 @@
 // ReferenceTable: the opaque references the AEGP suites hand out (effect
 // refs, mask refs, streams, mask outline values, keyframe batches). Each
-// is the address of a record the table keeps for good, so a disposed
-// address is never reused and a second dispose is always recognised. Every
+// is the address of an entry the table keeps for good, so a disposed
+// address is never reused and a second dispose is always recognised; the
+// record in it goes when the reference is disposed (but a stream's). Every
 // open reference is open in the ledger under its kind; a reference that is
 // unknown, of another kind or already disposed is refused with a recorded
 // fault instead of being followed.
@@ -44,8 +45,8 @@ public:
         return entry ? std::any_cast<Record>(&entry->record) : nullptr;
     }
 
-    // The record of any reference of `kind` this table made, open or not,
-    // without a fault: for values that outlive their references.
+    // The record of any stream this table made, open or not, without a
+    // fault: for values that outlive their stream references.
     template <class Record>
     Record* Peek(const void* ref, std::string_view kind) {
         const auto found = entries_.find(ref);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
-#include <vector>
 
 namespace knotwell::host {
 
@@ -34,7 +35,8 @@ const std::byte* Row(const PF_EffectWorld& world, A_long y) {
 
 struct WorldStorage {
     PF_PixelFormat format;
-    std::vector<std::byte> pixels;
+    // calloc'd: the system hands out cleared pages as they are touched.
+    std::unique_ptr<std::byte, decltype(&std::free)> pixels{nullptr, &std::free};
 };
 
 World::World(A_long width, A_long height, PF_PixelFormat format)
@@ -44,8 +46,7 @@ World::World(A_long width, A_long height, PF_PixelFormat format)
     world_.width = width;
     world_.height = height;
     world_.rowbytes = static_cast<A_long>(static_cast<std::size_t>(width) * pixel) + kRowPadding;
-    storage_->pixels.resize(static_cast<std::size_t>(world_.rowbytes) * static_cast<std::size_t>(height));
-    world_.data = storage_->pixels.data();
+    world_.data = nullptr;
     world_.world_flags = PF_WorldFlag_WRITEABLE | (format == PF_PixelFormat_ARGB64 ? PF_WorldFlag_DEEP : 0);
     world_.extent_hint = Whole(world_);
     world_.pix_aspect_ratio = {1, 1};
@@ -56,6 +57,24 @@ World::World(A_long width, A_long height, PF_PixelFormat format)
 World::~World() { LiveWorlds().erase(storage_.get()); }
 
 PF_PixelFormat World::format() const { return storage_->format; }
+
+std::size_t World::PixelBytes() const {
+    return static_cast<std::size_t>(world_.rowbytes) * static_cast<std::size_t>(std::max<A_long>(world_.height, 0));
+}
+
+void World::ReleasePixels() {
+    storage_->pixels.reset();
+    world_.data = nullptr;
+}
+
+PF_EffectWorld* World::WithPixels() {
+    if (!storage_->pixels) {
+        storage_->pixels.reset(static_cast<std::byte*>(std::calloc(std::max<std::size_t>(PixelBytes(), 1), 1)));
+        if (!storage_->pixels) throw std::bad_alloc();
+        world_.data = storage_->pixels.get();
+    }
+    return &world_;
+}
 
 std::size_t BytesPerPixel(PF_PixelFormat format) {
     switch (format) {
@@ -72,7 +91,7 @@ std::optional<PF_PixelFormat> PixelFormatOf(const PF_EffectWorld* world) {
 }
 
 void FillPattern(World& world, unsigned salt) {
-    PF_EffectWorld& w = *world.get();
+    PF_EffectWorld& w = *world.WithPixels();
     for (A_long y = 0; y < w.height; ++y) {
         std::byte* row = static_cast<std::byte*>(w.data) + static_cast<std::ptrdiff_t>(y) * w.rowbytes;
         for (A_long x = 0; x < w.width; ++x) {
@@ -101,7 +120,7 @@ void FillPattern(World& world, unsigned salt) {
 
 bool SamePixels(const PF_EffectWorld& a, const PF_EffectWorld& b) {
     const auto format = PixelFormatOf(&a);
-    if (!format || format != PixelFormatOf(&b) || a.width != b.width || a.height != b.height) {
+    if (!format || format != PixelFormatOf(&b) || a.width != b.width || a.height != b.height || !a.data || !b.data) {
         return false;
     }
     const std::size_t bytes = static_cast<std::size_t>(a.width) * BytesPerPixel(*format);
@@ -114,7 +133,7 @@ bool SamePixels(const PF_EffectWorld& a, const PF_EffectWorld& b) {
 PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect,
                  const PF_Rect* dst_rect) {
     const auto format = PixelFormatOf(src);
-    if (!format || format != PixelFormatOf(dst) || BytesPerPixel(*format) == 0) {
+    if (!format || format != PixelFormatOf(dst) || BytesPerPixel(*format) == 0 || !src->data || !dst->data) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     const PF_Rect from = src_rect ? *src_rect : Whole(*src);

@@ -1,7 +1,9 @@
 // Images (PF_EffectWorld) as the host makes them, in the three depths the
 // plug-ins accept (and any other format code, for tests of refusals). The
 // host keeps the pixel format behind platform_ref; rows are padded so that
-// code ignoring rowbytes shows up.
+// code ignoring rowbytes shows up. The pixels are made only when first
+// asked for, as a render checks the image out: a layer that is never
+// rendered costs no image memory.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +23,17 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The record; its data is null until the pixels are made.
     PF_EffectWorld* get() { return &world_; }
     const PF_EffectWorld& effect_world() const { return world_; }
     PF_PixelFormat format() const;
+    // The record with its pixels, made cleared on the first call;
+    // std::bad_alloc when there is no memory for them.
+    PF_EffectWorld* WithPixels();
+    // Lets the pixels go; the next WithPixels makes them cleared again.
+    void ReleasePixels();
+    // The bytes the pixels take, made or not.
+    std::size_t PixelBytes() const;
 
 private:
     std::unique_ptr<WorldStorage> storage_;
@@ -37,14 +47,16 @@ std::size_t BytesPerPixel(PF_PixelFormat format);
 std::optional<PF_PixelFormat> PixelFormatOf(const PF_EffectWorld* world);
 
 // Fills every channel with a value that depends on the pixel, the channel
-// and `salt`, within the channel range of the depth (16-bit: 0 to 32768).
+// and `salt`, within the channel range of the depth (16-bit: 0 to 32768);
+// the pixels are made first.
 void FillPattern(World& world, unsigned salt);
 
-// Pixel-exact comparison of two worlds of one format and size.
+// Pixel-exact comparison of two worlds of one format and size, both with
+// their pixels.
 bool SamePixels(const PF_EffectWorld& a, const PF_EffectWorld& b);
 
 // The whole (null rectangles) or a part of src into dst: same format, same
-// size of the two rectangles, both inside their images.
+// size of the two rectangles, both inside their images, both with pixels.
 PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect,
                  const PF_Rect* dst_rect);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -43,6 +44,11 @@ A_long Whole(double number) {
     return static_cast<A_long>(std::lround(std::clamp(number, kLow, kHigh)));
 }
 PF_Fixed Fixed(double number) { return Whole(number * PF_Fixed_ONE); }
+
+// A layer's size in pixels at the render resolution.
+A_long Rendered(A_long size, const PF_RationalScale& scale) {
+    return std::max<A_long>(1, static_cast<A_long>(std::ceil(size * Ratio(scale))));
+}
 
 // The value a definition declares at setup, in project units; none for a
 // type this host keeps no stream for.
@@ -86,8 +92,9 @@ void StoreValue(const project::StreamValue& value, const InDataSettings& setting
 EffectInstance::EffectInstance(Host& host, EffectType& type, A_long serial, project::Layer& layer,
                                project::Effect& effect)
     : host_(host), type_(type), serial_(serial), layer_(layer), effect_(effect) {
-    SetInput(layer.width > 0 ? layer.width : kDefaultSize, layer.height > 0 ? layer.height : kDefaultSize,
-             PF_PixelFormat_ARGB32);
+    const project::Composition& comp = host_.project().composition();
+    SetInput(Rendered(layer.width > 0 ? layer.width : kDefaultSize, comp.downsample_x),
+             Rendered(layer.height > 0 ? layer.height : kDefaultSize, comp.downsample_y), PF_PixelFormat_ARGB32);
     PF_ParamDef input{};
     input.param_type = PF_Param_LAYER;
     params_.push_back(input);
@@ -350,14 +357,27 @@ PF_Err EffectInstance::CheckoutLayerPixels(A_long checkout_id, PF_EffectWorld** 
     if (!InCommand(PF_Cmd_SMART_RENDER) || !pixels || !layer_checkouts_.contains(checkout_id)) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    *pixels = input_->get();
-    return PF_Err_NONE;
+    *pixels = PixelsOf(*input_);
+    return *pixels ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
 PF_Err EffectInstance::CheckoutOutput(PF_EffectWorld** output) {
     if (!InCommand(PF_Cmd_SMART_RENDER) || !output) return PF_Err_BAD_CALLBACK_PARAM;
-    *output = OutputWorld().get();
-    return PF_Err_NONE;
+    *output = PixelsOf(OutputWorld());
+    return *output ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+}
+
+PF_EffectWorld* EffectInstance::PixelsOf(World& world) {
+    try {
+        return world.WithPixels();
+    } catch (const std::bad_alloc&) {
+        const PF_EffectWorld& w = world.effect_world();
+        host_.RecordHostFailure("out of memory for an image of " + std::to_string(w.width) + " x " +
+                                std::to_string(w.height) + " pixels (" + std::to_string(world.PixelBytes() >> 20) +
+                                " MiB) of layer \"" + layer_.name + "\"; a lower resolution (\"downsample\") "
+                                "needs less");
+        return nullptr;
+    }
 }
 
 }  // namespace knotwell::host

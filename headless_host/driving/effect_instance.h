@@ -98,9 +98,10 @@ public:
     PF_Handle sequence_data() const { return sequence_data_; }
     void set_sequence_data(PF_Handle handle) { sequence_data_ = handle; }
 
-    // The input layer's image (8 bits, 64 x 64 until replaced) and the
-    // output image of the commands (null until the first command after the
-    // input was set).
+    // The input layer's image (8 bits, the layer's size at the render
+    // resolution until replaced) and the output image of the commands
+    // (null until the first command after the input was set). Their pixels
+    // are made as a render checks them out.
     World& input() { return *input_; }
     void SetInput(A_long width, A_long height, PF_PixelFormat format);
     World* output() { return output_.get(); }
@@ -139,6 +140,9 @@ private:
     // PARAMS_SETUP and SEQUENCE_SETUP, run by the type that makes us.
     void SetUp();
     bool InCommand(PF_Cmd cmd) const;
+    // The image with its pixels, or null with the host told when there is
+    // no memory for them.
+    PF_EffectWorld* PixelsOf(World& world);
     std::vector<Reply> UserChange(PF_ParamIndex index, const project::StreamValue& value);
 
     Host& host_;

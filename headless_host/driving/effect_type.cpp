@@ -1,5 +1,6 @@
 #include "headless_host/driving/effect_type.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "headless_host/driving/callbacks.h"
@@ -85,7 +86,11 @@ EffectInstance& EffectType::NewInstance() { return NewInstance(host_.project().D
 
 Reply EffectType::DeleteInstance(EffectInstance& instance) {
     const Reply reply = instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
-    instances_.remove_if([&](const EffectInstance& kept) { return &kept == &instance; });
+    // The first match, not a walk of the whole list: setting down every
+    // instance of a type goes front to back.
+    const auto found = std::find_if(instances_.begin(), instances_.end(),
+                                    [&](const EffectInstance& kept) { return &kept == &instance; });
+    if (found != instances_.end()) instances_.erase(found);
     return reply;
 }
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "headless_host/core/world.h"
+#include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
 
@@ -20,6 +22,7 @@ PF_Err RenderResult::FirstError() const {
 
 project::Layer& Project::AddLayer(const LayerSettings& settings) {
     project::Layer& layer = comp_.layers.emplace_back();
+    layers_.insert(&layer);
     layer.name = settings.name;
     layer.width = settings.width;
     layer.height = settings.height;
@@ -32,12 +35,7 @@ project::Layer& Project::DefaultLayer() {
     return comp_.layers.empty() ? AddLayer({}) : comp_.layers.front();
 }
 
-bool Project::Contains(const project::Layer* layer) const {
-    for (const project::Layer& kept : comp_.layers) {
-        if (&kept == layer) return true;
-    }
-    return false;
-}
+bool Project::Contains(const project::Layer* layer) const { return layers_.contains(layer); }
 
 project::Mask& Project::AddMask(project::Layer& layer, const project::MaskOutline& outline,
                                 bool roto_bezier) {
@@ -116,8 +114,14 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
     result.time = time;
     const std::size_t first_message = host_.messages().size();
     const std::size_t first_info = host_.info_panel().size();
+    struct PassEnds {
+        bool& in_pass;
+        ~PassEnds() { in_pass = false; }
+    } pass_ends{in_pass_};
     while (!result.settled && result.passes < kMaxPasses) {
         ++result.passes;
+        ++passes_;
+        in_pass_ = true;
         const long changes_before = changes_;
         // Effects applied during the pass render from the next pass on.
         const std::size_t count = layer.effects.size();
@@ -126,6 +130,11 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
             EffectInstance* instance = InstanceOf(layer.effects[i]);
             if (!instance) continue;
             result.effects.push_back({result.passes, i, instance->Render(time)});
+            // As in the host, an instance's images live for its render:
+            // a layer costs the pixels of one render at a time, however
+            // many effects it has.
+            instance->input().ReleasePixels();
+            if (World* output = instance->output()) output->ReleasePixels();
         }
         result.settled = changes_ == changes_before;
     }

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "frame/host/pf_effect.h"
@@ -120,6 +121,11 @@ public:
     // Anything that makes the host render a frame again.
     void NoteChange() { ++changes_; }
     long changes() const { return changes_; }
+    // The pass of the render loop in progress, numbered from 1 over the
+    // project's life, or 0 between passes: what the host computes for a
+    // pass, such as the controls' values after their expressions, holds
+    // for the whole pass.
+    long render_pass() const { return in_pass_ ? passes_ : 0; }
 
     // Every active effect of the layer, in layer order, gets SMART_PRE_RENDER
     // and SMART_RENDER at layer time `time`; the frame is rendered again
@@ -139,6 +145,10 @@ private:
     project::Composition comp_;
     project::Ticks current_time_ = 0;
     long changes_ = 0;
+    long passes_ = 0;
+    bool in_pass_ = false;
+    // The composition's layers, which AddLayer alone makes, for Contains.
+    std::unordered_set<const project::Layer*> layers_;
     std::map<const project::Effect*, EffectInstance*> instances_;
 };
 

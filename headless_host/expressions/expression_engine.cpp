@@ -1,8 +1,10 @@
 #include "headless_host/expressions/expression_engine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,14 @@
 #include "duktape.h"
 #include "headless_host/expressions/heap_budget.h"
 
+// Each depth of expressions reading one another has a global environment of
+// its own (a Duktape thread made with a new one), locked down once; after
+// every evaluation what the expression left there is deleted, and an
+// environment it changed for good is made afresh. So no expression sees
+// what another, or an earlier evaluation of itself, left behind; making an
+// environment takes a millisecond, which the reuse keeps off the common
+// path. Time and memory are limited per evaluation (HeapBudget).
+//
 // Duktape reports errors by longjmp. Every entry into the engine therefore
 // goes through duk_safe_call, and the functions that run inside the engine
 // (the Run* and native functions below) hold no C++ objects with
@@ -21,27 +31,53 @@ namespace knotwell::expressions {
 
 namespace {
 
-constexpr long long kStepsPerInterrupt = 256 * 1024;  // Duktape's interrupt interval
-
 #define KNOTWELL_KEY(name) DUK_HIDDEN_SYMBOL("knotwell." name)
 
-// Trusted set-up, run once per heap: drop the engine's own `Duktape` object
-// (its finalizer hook would let a script run outside an evaluation) and
-// freeze the built-ins and their global names, so that no expression can
-// change what the next one sees.
+// An error text goes into one line of a message: a thrown megabyte is cut.
+constexpr std::size_t kMaxErrorText = 500;
+
+// Trusted set-up of a fresh global environment, run before any expression
+// sees it: drop the engine's own `Duktape` object (its finalizer hook would
+// let a script run outside an evaluation), make every global name fixed and
+// freeze every object reachable from them, so that no expression can change
+// what another sees. Returns the function that, after an evaluation,
+// deletes the globals it made (by `var` or by assigning to an undeclared
+// name) and tells whether the environment is as it was; when not (a global
+// made fixed, the global object's prototype or extensibility changed), the
+// environment is thrown away.
 constexpr char kLockDown[] = R"js(
 (function (global) {
     'use strict';
     delete global.Duktape;
-    var names = Object.getOwnPropertyNames(global);
-    for (var i = 0; i < names.length; i++) {
-        var thing = global[names[i]];
-        if (thing !== global && thing !== null && (typeof thing === 'object' || typeof thing === 'function')) {
-            if (typeof thing === 'function' && thing.prototype) Object.freeze(thing.prototype);
-            Object.freeze(thing);
+    var ownKeys = Reflect.ownKeys, describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty,
+        getPrototypeOf = Object.getPrototypeOf, isExtensible = Object.isExtensible,
+        isFrozen = Object.isFrozen, freeze = Object.freeze;
+    var pending = [getPrototypeOf(global)];
+    function walk(thing, fix) {
+        var keys = ownKeys(thing);
+        for (var i = 0; i < keys.length; i++) {
+            var d = describe(thing, keys[i]);
+            pending.push(d.value, d.get, d.set);
+            if (fix) define(thing, keys[i], 'value' in d ? { writable: false, configurable: false } : { configurable: false });
         }
-        Object.defineProperty(global, names[i], { writable: false, configurable: false });
     }
+    walk(global, true);
+    while (pending.length > 0) {
+        var thing = pending.pop();
+        if (thing === global || (typeof thing !== 'object' && typeof thing !== 'function') || thing === null ||
+            isFrozen(thing)) continue;
+        freeze(thing);
+        pending.push(getPrototypeOf(thing));
+        walk(thing, false);
+    }
+    var prototype = getPrototypeOf(global), kept = ownKeys(global).length;
+    return function () {
+        var keys = ownKeys(global);
+        for (var i = 0; i < keys.length; i++) {
+            if (describe(global, keys[i]).configurable) delete global[keys[i]];
+        }
+        return ownKeys(global).length === kept && getPrototypeOf(global) === prototype && isExtensible(global);
+    };
 })(this)
 )js";
 
@@ -126,23 +162,17 @@ void TakeResult(duk_context* ctx, RunArgs* args) {
     }
 }
 
-// [] -> [result]: the source's compiled function, from the cache or newly
-// compiled into it, called with no arguments.
+// [] -> [result]: the source compiled afresh in this environment (a
+// function compiled in another would see that one's globals), called with
+// no arguments.
 duk_ret_t RunProtected(duk_context* ctx, void* udata) {
     RunArgs* args = static_cast<RunArgs*>(udata);
     duk_require_stack(ctx, 8);
-    duk_push_global_stash(ctx);
-    duk_get_prop_string(ctx, -1, KNOTWELL_KEY("compiled"));
-    if (!duk_get_prop_lstring(ctx, -1, args->source, args->source_size)) {  // [stash cache function?]
-        duk_pop(ctx);
-        duk_push_lstring(ctx, args->source, args->source_size);
-        duk_push_string(ctx, "expression");
-        // The compiler's message already names the line.
-        if (duk_pcompile(ctx, DUK_COMPILE_EVAL) != 0) {
-            ThrowPlain(ctx, DUK_ERR_SYNTAX_ERROR, duk_safe_to_string(ctx, -1));
-        }
-        duk_dup_top(ctx);
-        duk_put_prop_lstring(ctx, -3, args->source, args->source_size);
+    duk_push_lstring(ctx, args->source, args->source_size);
+    duk_push_string(ctx, "expression");
+    // The compiler's message already names the line.
+    if (duk_pcompile(ctx, DUK_COMPILE_EVAL) != 0) {
+        ThrowPlain(ctx, DUK_ERR_SYNTAX_ERROR, duk_safe_to_string(ctx, -1));
     }
     duk_call(ctx, 0);
     TakeResult(ctx, args);
@@ -174,29 +204,83 @@ duk_ret_t DescribeError(duk_context* ctx, void*) {
     return 1;
 }
 
-// [] -> []: deletes the globals an expression made, whether by `var` or by
-// assigning to an undeclared name, so that the next one does not see them.
-// The globals that stay are neither enumerable nor deletable, which keeps
-// the walk short.
-duk_ret_t ForgetNewGlobals(duk_context* ctx, void*) {
-    duk_require_stack(ctx, 6);
-    const duk_idx_t global = duk_get_top(ctx);
-    duk_push_global_object(ctx);
-    duk_enum(ctx, global, DUK_ENUM_OWN_PROPERTIES_ONLY);
-    while (duk_next(ctx, global + 1, 0)) {  // [global enum key]
-        // Deleting what cannot be deleted throws; such a global stays.
-        duk_dup_top(ctx);
-        duk_get_prop_desc(ctx, global, 0);
-        const bool configurable = duk_get_prop_string(ctx, -1, "configurable") && duk_get_boolean(ctx, -1);
-        duk_pop_2(ctx);
-        if (configurable) {
-            duk_del_prop(ctx, global);
-        } else {
-            duk_pop(ctx);
+// [forget] -> [forget, clean]: runs the environment's clean-up (kLockDown).
+duk_ret_t Forget(duk_context* ctx, void*) {
+    duk_dup(ctx, 0);
+    duk_call(ctx, 0);
+    return 1;
+}
+
+// The error on top of `ctx` as a line of text, popped; cut to a sane length.
+std::string TakeErrorMessage(duk_context* ctx) {
+    std::string message = "an error that cannot be described";
+    if (duk_check_stack(ctx, 4)) {
+        if (duk_safe_call(ctx, &DescribeError, nullptr, 0, 1) == DUK_EXEC_SUCCESS) {
+            duk_size_t size = 0;
+            const char* text = duk_get_lstring(ctx, -1, &size);
+            if (text) {
+                message.assign(text, std::min<std::size_t>(size, kMaxErrorText));
+                if (size > kMaxErrorText) message += "... (" + std::to_string(size) + " characters in all)";
+            }
         }
+        duk_pop(ctx);  // the description
     }
+    duk_pop(ctx);  // the error
+    return message;
+}
+
+// The heap stash's array of environments, which keeps their threads alive.
+void PushEnvironmentList(duk_context* heap) {
+    duk_push_heap_stash(heap);
+    if (!duk_get_prop_string(heap, -1, KNOTWELL_KEY("environments"))) {
+        duk_pop(heap);
+        duk_push_array(heap);
+        duk_dup_top(heap);
+        duk_put_prop_string(heap, -3, KNOTWELL_KEY("environments"));
+    }
+    duk_remove(heap, -2);
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// [] -> [thread]: a new thread with a global environment of its own,
+// kept alive at index *udata of the heap stash's list.
+duk_ret_t NewEnvironment(duk_context* heap, void* udata) {
+    PushEnvironmentList(heap);
+    duk_push_thread_new_globalenv(heap);
+    duk_dup_top(heap);
+    duk_put_prop_index(heap, -3, *static_cast<duk_uarridx_t*>(udata));
+    duk_remove(heap, -2);
+    return 1;
+}
+
+// [] -> []: lets the thread at index *udata go.
+duk_ret_t DropEnvironment(duk_context* heap, void* udata) {
+    PushEnvironmentList(heap);
+    duk_push_undefined(heap);
+    duk_put_prop_index(heap, -2, *static_cast<duk_uarridx_t*>(udata));
+    duk_pop(heap);
     return 0;
 }
+
+// Our own set-up and clean-up run outside the evaluation's limits.
+class Unlimited {
+public:
+    explicit Unlimited(HeapBudget& budget) : budget_(budget), was_armed_(budget.armed()) { budget_.Disarm(); }
+    ~Unlimited() {
+        if (was_armed_) budget_.Resume();
+    }
+    Unlimited(const Unlimited&) = delete;
+    Unlimited& operator=(const Unlimited&) = delete;
+
+private:
+    HeapBudget& budget_;
+    bool was_armed_;
+};
 
 [[noreturn]] void OnFatal(void*, const char* message) {
     // Unreachable while every call is protected; nothing sane is left to do.
@@ -215,19 +299,26 @@ struct ExpressionEngine::Impl {
 
     ExpressionLimits limits;
     HeapBudget budget;
-    duk_context* ctx = nullptr;
+    duk_context* heap = nullptr;  // the heap's first thread: set-up only, never an expression
+    // One global environment per depth of expressions reading one another,
+    // each with its clean-up function at the bottom of its stack; null
+    // until needed, and again once an evaluation left it changed.
+    std::vector<duk_context*> environments;
     std::vector<Frame> frames;
     std::string control_error;  // read by ReadControlFunction after ReadControl fails
 
     explicit Impl(ExpressionLimits given);
-    ~Impl() { duk_destroy_heap(ctx); }
+    ~Impl() { duk_destroy_heap(heap); }
 
     ExpressionValue Evaluate(std::string_view source, double time, const ExpressionValue& value,
                              const ControlReader& read_control);
-    std::string TakeErrorMessage();
+    duk_context* Environment(std::size_t depth);
+    void ForgetEvaluation(std::size_t depth);
+    std::string Failure(duk_context* ctx);
     bool ReadControl(const ControlQuery& query, ExpressionValue* out) noexcept;
 
     static Impl* Of(duk_context* ctx);
+    static duk_ret_t SetUpEnvironment(duk_context* ctx, void* udata);
     static duk_ret_t TimeGetter(duk_context* ctx);
     static duk_ret_t ValueGetter(duk_context* ctx);
     static duk_ret_t EffectFunction(duk_context* ctx);
@@ -236,23 +327,17 @@ struct ExpressionEngine::Impl {
 };
 
 ExpressionEngine::Impl::Impl(ExpressionLimits given) : limits(given) {
-    budget.bytes_limit = limits.max_heap_bytes;
-    ctx = duk_create_heap(&BudgetAlloc, &BudgetRealloc, &BudgetFree, &budget, &OnFatal);
-    if (!ctx) throw ExpressionError("the JavaScript engine could not start");
-    budget.interrupts_left = LLONG_MAX;
-    // Set-up is trusted code: a failure here is a broken engine, not a broken expression.
-    duk_push_global_stash(ctx);
-    duk_push_pointer(ctx, this);
-    duk_put_prop_string(ctx, -2, KNOTWELL_KEY("engine"));
-    duk_push_bare_object(ctx);
-    duk_put_prop_string(ctx, -2, KNOTWELL_KEY("compiled"));
-    if (duk_peval_lstring(ctx, kLockDown, sizeof kLockDown - 1) != 0) {
-        const std::string message = TakeErrorMessage();
-        duk_destroy_heap(ctx);
-        throw ExpressionError("the JavaScript engine could not be set up: " + message);
-    }
-    duk_pop_2(ctx);
+    heap = duk_create_heap(&BudgetAlloc, &BudgetRealloc, &BudgetFree, &budget, &OnFatal);
+    if (!heap) throw ExpressionError("the JavaScript engine could not start");
+    duk_push_heap_stash(heap);
+    duk_push_pointer(heap, this);
+    duk_put_prop_string(heap, -2, KNOTWELL_KEY("engine"));
+    duk_pop(heap);
+}
 
+// [] -> [clean-up]: in a new thread with its own global environment, the
+// names expressions use and the lock-down.
+duk_ret_t ExpressionEngine::Impl::SetUpEnvironment(duk_context* ctx, void*) {
     duk_push_global_object(ctx);
     duk_push_string(ctx, "time");
     duk_push_c_function(ctx, &TimeGetter, 0);
@@ -264,10 +349,49 @@ ExpressionEngine::Impl::Impl(ExpressionLimits given) : limits(given) {
     duk_push_c_function(ctx, &EffectFunction, 1);
     duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WEC);
     duk_pop(ctx);
+    duk_eval_lstring(ctx, kLockDown, sizeof kLockDown - 1);
+    return 1;
+}
+
+duk_context* ExpressionEngine::Impl::Environment(std::size_t depth) {
+    if (environments.size() <= depth) environments.resize(depth + 1, nullptr);
+    if (environments[depth]) return environments[depth];
+    // A failure here is a broken engine, not a broken expression.
+    const Unlimited unlimited(budget);
+    duk_uarridx_t index = static_cast<duk_uarridx_t>(depth);
+    if (!duk_check_stack(heap, 4) || duk_safe_call(heap, &NewEnvironment, &index, 0, 1) != DUK_EXEC_SUCCESS) {
+        throw ExpressionError("the JavaScript engine could not make an environment: " + TakeErrorMessage(heap));
+    }
+    duk_context* ctx = duk_get_context(heap, -1);
+    duk_pop(heap);  // the stash keeps it
+    if (duk_safe_call(ctx, &SetUpEnvironment, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        const std::string message = TakeErrorMessage(ctx);
+        (void)duk_safe_call(heap, &DropEnvironment, &index, 0, 0);
+        throw ExpressionError("the JavaScript engine could not be set up: " + message);
+    }
+    return environments[depth] = ctx;
+}
+
+// After each evaluation: what the expression left in its environment is
+// deleted, and an environment it changed for good is dropped, to be made
+// afresh for the next.
+void ExpressionEngine::Impl::ForgetEvaluation(std::size_t depth) {
+    duk_context* ctx = environments[depth];
+    const Unlimited unlimited(budget);
+    bool clean = false;
+    if (duk_check_stack(ctx, 2) && duk_safe_call(ctx, &Forget, nullptr, 0, 1) == DUK_EXEC_SUCCESS) {
+        clean = duk_get_boolean(ctx, -1);
+    }
+    duk_pop(ctx);
+    if (!clean) {
+        duk_uarridx_t index = static_cast<duk_uarridx_t>(depth);
+        (void)duk_safe_call(heap, &DropEnvironment, &index, 0, 0);
+        environments[depth] = nullptr;
+    }
 }
 
 ExpressionEngine::Impl* ExpressionEngine::Impl::Of(duk_context* ctx) {
-    duk_push_global_stash(ctx);
+    duk_push_heap_stash(ctx);
     duk_get_prop_string(ctx, -1, KNOTWELL_KEY("engine"));
     Impl* impl = static_cast<Impl*>(duk_get_pointer(ctx, -1));
     duk_pop_2(ctx);
@@ -355,32 +479,46 @@ bool ExpressionEngine::Impl::ReadControl(const ControlQuery& query, ExpressionVa
     return false;
 }
 
-std::string ExpressionEngine::Impl::TakeErrorMessage() {
-    std::string message = "an error that cannot be described";
-    if (duk_check_stack(ctx, 4)) {
-        if (duk_safe_call(ctx, &DescribeError, nullptr, 0, 1) == DUK_EXEC_SUCCESS) {
-            duk_size_t size = 0;
-            const char* text = duk_get_lstring(ctx, -1, &size);
-            if (text) message.assign(text, size);
-        }
-        duk_pop(ctx);  // the description
+// Why the evaluation on `ctx` failed, its error popped. Past a limit the
+// limit says it; otherwise the error is described, which may run the thrown
+// value's toString, still within the limits.
+std::string ExpressionEngine::Impl::Failure(duk_context* ctx) {
+    std::string message;
+    if (!budget.out_of_time() && !budget.out_of_memory()) {
+        message = TakeErrorMessage(ctx);
+    } else {
+        duk_pop(ctx);
     }
-    duk_pop(ctx);  // the error
+    if (budget.out_of_time()) return "stopped after running longer than " + Seconds(limits.max_seconds) + " s";
+    if (budget.out_of_memory()) {
+        return "stopped for using over " + std::to_string(limits.max_heap_bytes >> 20) + " MiB of memory";
+    }
     return message;
 }
 
 ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double time, const ExpressionValue& value,
                                                  const ControlReader& read_control) {
-    if (static_cast<int>(frames.size()) >= limits.max_depth) {
+    const std::size_t depth = frames.size();
+    if (depth >= static_cast<std::size_t>(limits.max_depth)) {
         throw ExpressionError("expressions read one another more than " + std::to_string(limits.max_depth) +
                               " levels deep; do they form a cycle?");
     }
-    if (!duk_check_stack(ctx, 4)) throw ExpressionError("the JavaScript engine ran out of stack");
-    const bool outermost = frames.empty();
+    const bool outermost = depth == 0;
     if (outermost) {
-        budget.interrupts_left = (limits.max_steps + kStepsPerInterrupt - 1) / kStepsPerInterrupt;
-        budget.exhausted_memory = false;
+        budget.Arm(std::chrono::duration_cast<HeapBudget::Clock::duration>(
+                       std::chrono::duration<double>(limits.max_seconds)),
+                   limits.max_heap_bytes);
     }
+    struct EndOfEvaluation {
+        HeapBudget& budget;
+        bool outermost;
+        ~EndOfEvaluation() {
+            if (outermost) budget.Disarm();
+        }
+    } end{budget, outermost};
+
+    duk_context* ctx = Environment(depth);
+    if (!duk_check_stack(ctx, 4)) throw ExpressionError("the JavaScript engine ran out of stack");
     RunArgs args{source.data(), source.size(), std::holds_alternative<std::array<double, 2>>(value), {0, 0}};
     frames.push_back(Frame{time, &value, &read_control});
     const duk_int_t status = duk_safe_call(ctx, &RunProtected, &args, 0, 1);
@@ -390,17 +528,14 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
     if (status == DUK_EXEC_SUCCESS) {
         duk_pop(ctx);
     } else {
-        failure = TakeErrorMessage();  // may run the thrown value's toString, within the budget
-        if (budget.interrupts_left < 0) {
-            failure = "stopped after running too long (over " + std::to_string(limits.max_steps) + " steps)";
-        } else if (budget.exhausted_memory) {
-            failure = "stopped for using over " + std::to_string(limits.max_heap_bytes >> 20) + " MiB of memory";
-        }
+        failure = Failure(ctx);
     }
-    if (outermost) {
-        budget.interrupts_left = LLONG_MAX;  // the clean-up must not be cut short
-        (void)duk_safe_call(ctx, &ForgetNewGlobals, nullptr, 0, 1);
-        duk_pop(ctx);
+    ForgetEvaluation(depth);
+    if (outermost && budget.out_of_memory()) {
+        // What the failed evaluation held must not shrink the next one's room.
+        const Unlimited unlimited(budget);
+        duk_gc(heap, 0);
+        duk_gc(heap, 0);
     }
     if (!failure.empty()) throw ExpressionError(failure);
     if (args.point) return std::array<double, 2>{args.result[0], args.result[1]};

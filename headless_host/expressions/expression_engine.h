@@ -1,5 +1,6 @@
 // Evaluates control expressions with one JavaScript heap, kept for the
-// engine's life: each distinct source is compiled once.
+// engine's life. Every evaluation is on its own: it sees none of the
+// globals another left, and has its own time and memory.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,13 @@
 namespace knotwell::expressions {
 
 struct ExpressionLimits {
-    // Bytecode instructions one evaluation may run, counting the
-    // expressions it reads through effect(); checked every 262144.
-    long long max_steps = 10'000'000;
+    // Wall-clock time one evaluation may take, counting the expressions it
+    // reads through effect() and the engine's built-ins (regular
+    // expressions, sort, join, searching strings) as well as the script.
+    double max_seconds = 1.0;
     // Expressions reading controls that have expressions themselves.
     int max_depth = 16;
+    // Memory one evaluation may add to the heap, with those it reads.
     std::size_t max_heap_bytes = std::size_t{64} << 20;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "headless_host/loading/library_file.h"
+
 namespace knotwell::host {
 
 namespace {
@@ -49,6 +51,11 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::filesystem::path& 
                                                    std::string* error) {
     std::unique_ptr<PluginLibrary> plugin(new PluginLibrary);
     plugin->path_ = path;
+    // Before anything maps it (on Windows, reading the property list does).
+    if (const std::optional<std::string> damage = CheckLibraryFile(path, NativeLibraryKind())) {
+        Fail(error, "refused: " + *damage);
+        return nullptr;
+    }
     auto properties = ReadPropertyList(path, error);
     if (!properties) return nullptr;
     const auto generation = GenerationOf(*properties, error);
@@ -68,16 +75,20 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::filesystem::path& 
 }
 
 std::vector<InstalledEffect> ScanPluginFolder(const std::filesystem::path& folder,
-                                              std::vector<std::string>* problems) {
+                                              std::vector<SkippedLibrary>* skipped) {
     std::vector<InstalledEffect> effects;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
         if (!entry.is_regular_file() || entry.path().extension() != PluginExtension()) continue;
+        if (const std::optional<std::string> damage = CheckLibraryFile(entry.path(), NativeLibraryKind())) {
+            if (skipped) skipped->push_back({entry.path(), *damage, true});
+            continue;
+        }
         std::string error;
         const auto properties = ReadPropertyList(entry.path(), &error);
         const auto generation = properties ? GenerationOf(*properties, &error) : std::nullopt;
         if (!generation) {
-            if (problems) problems->push_back(entry.path().string() + ": " + error);
+            if (skipped) skipped->push_back({entry.path(), error, false});
             continue;
         }
         effects.push_back({entry.path(), properties->display_name, properties->category,

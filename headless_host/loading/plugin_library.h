@@ -23,10 +23,13 @@ std::optional<Generation> GenerationOf(const PropertyList& properties, std::stri
 // Reads and checks the property list of the library at `path`.
 std::optional<PropertyList> ReadPropertyList(const std::filesystem::path& path, std::string* error);
 
+
 class PluginLibrary {
 public:
-    // Null and the reason in `error` when the library cannot be loaded, its
-    // property list is missing or invalid, or it lacks the entry point.
+    // Null and the reason in `error` when the file does not hold up to its
+    // own headers ("refused: ..."; checked before anything maps it), the
+    // library cannot be loaded, its property list is missing or invalid,
+    // or it lacks the entry point.
     static std::unique_ptr<PluginLibrary> Open(const std::filesystem::path& path,
                                                std::string* error);
 
@@ -54,10 +57,20 @@ struct InstalledEffect {
     Generation generation;
 };
 
+// A library of a folder that is not installed, and why.
+struct SkippedLibrary {
+    std::filesystem::path path;
+    std::string reason;
+    // Refused: the file does not hold up to its own headers (cut short,
+    // damaged, for another machine). Otherwise it is no effect plug-in
+    // of ours: no or another property list.
+    bool damaged = false;
+};
+
 // The effects among the plug-in libraries of `folder` (not recursive), by
-// file name. A library that cannot be read is left out; its reason is added
-// to `problems` when given.
+// file name, without loading any. A library that is not installed is left
+// out and added to `skipped` when given.
 std::vector<InstalledEffect> ScanPluginFolder(const std::filesystem::path& folder,
-                                              std::vector<std::string>* problems = nullptr);
+                                              std::vector<SkippedLibrary>* skipped = nullptr);
 
 }  // namespace knotwell::host

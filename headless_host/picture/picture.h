@@ -33,11 +33,18 @@ struct Picture {
     double layer_height = 0;
     std::vector<int> frame_numbers;  // the frames every mask's outlines stand for
     std::vector<PicturePanel> panels;
+    // How many frames those stand for, when more (a long render keeps some
+    // evenly spaced ones); 0: just those.
+    std::size_t frame_count = 0;
 };
 
 // A self-contained SVG document: a filmstrip of at most kMaxFrameColumns
 // frames, evenly spaced, per panel, with a legend of the masks.
 inline constexpr std::size_t kMaxFrameColumns = 10;
 std::string WriteSvg(const Picture& picture);
+
+// The positions of at most kMaxFrameColumns frames of `count`, evenly
+// spaced, first and last included.
+std::vector<std::size_t> ChooseFrames(std::size_t count);
 
 }  // namespace knotwell::picture

@@ -73,17 +73,6 @@ View MakeView(const Picture& picture) {
     return View{bounds, view, scale, kCellWidth, view.Height() * scale};
 }
 
-// Evenly spaced frame positions, first and last included.
-std::vector<std::size_t> ChooseFrames(std::size_t count) {
-    std::vector<std::size_t> chosen;
-    const std::size_t shown = std::min(count, kMaxFrameColumns);
-    for (std::size_t i = 0; i < shown; ++i) {
-        chosen.push_back(shown == 1 ? 0 : static_cast<std::size_t>(std::llround(
-                                              static_cast<double>(i) * (count - 1) / (shown - 1))));
-    }
-    return chosen;
-}
-
 std::size_t FrameCount(const Picture& picture) {
     std::size_t count = picture.frame_numbers.size();
     for (const PicturePanel& panel : picture.panels) {
@@ -184,9 +173,10 @@ std::string Subtitle(const Picture& picture, const View& view, const std::vector
     if (frames.empty()) return text + " \u00b7 no frames";
     text += " \u00b7 frames " + std::to_string(FrameNumber(picture, 0)) + " to " +
             std::to_string(FrameNumber(picture, count - 1));
-    return text + (frames.size() < count ? " \u00b7 " + std::to_string(frames.size()) + " of " +
-                                               std::to_string(count) + " frames shown, evenly spaced"
-                                         : "");
+    const std::size_t stands_for = std::max(count, picture.frame_count);
+    return text + (frames.size() < stands_for ? " \u00b7 " + std::to_string(frames.size()) + " of " +
+                                                    std::to_string(stands_for) + " frames shown, evenly spaced"
+                                              : "");
 }
 
 // Mask colours by index, then the two marks; returns the height used.
@@ -226,6 +216,16 @@ double DrawLegend(std::string& svg, const Picture& picture, double y, double wid
 }
 
 }  // namespace
+
+std::vector<std::size_t> ChooseFrames(std::size_t count) {
+    std::vector<std::size_t> chosen;
+    const std::size_t shown = std::min(count, kMaxFrameColumns);
+    for (std::size_t i = 0; i < shown; ++i) {
+        chosen.push_back(shown == 1 ? 0 : static_cast<std::size_t>(std::llround(
+                                              static_cast<double>(i) * (count - 1) / (shown - 1))));
+    }
+    return chosen;
+}
 
 std::string WriteSvg(const Picture& picture) {
     const View view = MakeView(picture);

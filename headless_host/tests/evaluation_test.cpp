@@ -37,6 +37,26 @@ TEST_F(EvaluationTest, CheckoutGivesValuesAfterExpressionsInRenderUnits) {
     EXPECT_EQ(std::get<double>(fx_->Control(kAmount, 3)), 5);
 }
 
+// A large layer costs image memory only at the render resolution, and only
+// while one of its instances renders; a host image it had no memory for
+// fails the checkout and is recorded, with no exception.
+TEST_F(EvaluationTest, ImagesAreMadeAtTheRenderResolutionOnlyForARender) {
+    project().composition().downsample_x = {1, 4};
+    project().composition().downsample_y = {1, 4};
+    project::Layer& large = project().AddLayer({.name = "Large", .width = 8000, .height = 6000, .duration = 2});
+    EffectInstance& instance = project().ApplyEffect(large, "Current");
+    EXPECT_EQ(instance.input().effect_world().width, 2000);
+    EXPECT_EQ(instance.input().effect_world().height, 1500);
+    EXPECT_EQ(instance.input().effect_world().data, nullptr);
+
+    const RenderResult frame = project().RenderFrame(large, 0);
+    EXPECT_EQ(frame.FirstError(), PF_Err_NONE);
+    EXPECT_EQ(instance.input().effect_world().data, nullptr);
+    ASSERT_NE(instance.output(), nullptr);
+    EXPECT_EQ(instance.output()->effect_world().data, nullptr);
+    EXPECT_TRUE(host_.host_failures().empty());
+}
+
 TEST_F(EvaluationTest, TimeComesFromTheLayerAndTheComposition) {
     project::Layer& late = project().AddLayer({.start = 10, .duration = 50});
     EffectInstance& instance = project().ApplyEffect(late, "Current");

@@ -46,6 +46,8 @@ const Case kCases[] = {
     {"bad_command", {"bogus"}, "", 2, "The following argument was not expected: bogus (see knotwell-host --help)"},
     {"no_project", {"run"}, "", 2, "PROJECT is required (see knotwell-host --help)"},
     {"missing_file", kRun, "", 1, "cannot read {dir}/p.json: no such file"},
+    {"project_is_a_folder", {"run", "{dir}", "--out", "{dir}/out"}, "", 1,
+     "cannot read {dir}: it is a folder, not a file"},
     {"malformed_json", kRun, "{\n  \"composition\": }", 1,
      "{dir}/p.json: line 2, column 18: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
      "literal"},
@@ -67,6 +69,9 @@ const Case kCases[] = {
      "layers[0].effects[0].controls.Point: expected a point [x, y], got the number 3"},
     {"value_out_of_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"Index": -2}})"), 1,
      "layers[0].effects[0].controls.Index: expected a whole number from -1 to 10000, got the number -2"},
+    {"point_beyond_fixed_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"Point": [40000, 2]}})"), 1,
+     "layers[0].effects[0].controls.Point: the point [40000, 2] lies beyond what a point control holds at this "
+     "resolution: coordinates within +-32768"},
     {"popup_item", kRun, Project(R"({"effect": "Knotwell", "controls": {"Coordinate": "Polr"}})"), 1,
      "layers[0].effects[0].controls.Coordinate: expected an item number from 1 to 2 or one of \"Cartesian\", "
      "\"Polar\", got the text \"Polr\""},
@@ -86,6 +91,12 @@ const Case kCases[] = {
      1,
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": SyntaxError: parse error (line 1, end of "
      "input)"},
+    {"expression_beyond_fixed_range", kRun,
+     Project(kKnotwell, R"({"set": {"effect": 0, "control": "Point", "expression": "[value[0], -1e6]"}},
+                           {"render": "all"})"),
+     1,
+     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": the point [0, -1e+06] lies beyond what a "
+     "point control holds at this resolution: coordinates within +-32768"},
     {"expression_cycle", kRun,
      Project(kKnotwell, R"js({"set": {"effect": 0, "control": 3, "expression": "effect(\"Knotwell\")(3)"}},
                              {"render": {"frame": 0}})js"),
@@ -94,6 +105,11 @@ const Case kCases[] = {
      "itself waiting for this expression: the expressions read one another in a cycle"},
     {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1,
      "no plug-in folder {dir}/none"},
+    // The output folder is checked before the plug-ins are even looked for.
+    {"output_folder_of_other_files", {"run", "{dir}/p.json", "--out", "{dir}", "--plugins", "{dir}/none"},
+     Project(kKnotwell), 1,
+     "the output folder {dir} holds \"p.json\", which no run wrote: give a new or empty folder, or one of earlier "
+     "results"},
     {"unwritable_output_folder", {"run", "{dir}/p.json", "--out", "{dir}/p.json/out"}, Project(kKnotwell), 1,
      "cannot make the output folder {dir}/p.json/out: Not a directory"},
 };
@@ -129,6 +145,27 @@ TEST_P(CommandLineTest, ExitsWithOneClearLineAndWritesNothingOnFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// One instance's expression cannot change what another's gives, nor its
+// own next evaluation: the driven vertex lands where its own expression
+// puts it, and a counter kept in a global does not keep the frame from
+// settling.
+TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
+    const ScratchFolder folder;
+    folder.Write("p.json", R"({"composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
+        "layers": [{"masks": [{"vertices": [{"x": 1, "y": 2}, {"x": 50, "y": 50}]}],
+                    "effects": [
+          {"effect": "Knotwell", "controls": {"Index": 0, "No": 1, "12": true, "Point": {"value": [50, 50],
+           "expression": "Object.defineProperty(this, 'offset', {value: 1000, configurable: false}); value"}}},
+          {"effect": "Knotwell", "controls": {"Index": 0, "No": 0, "12": true, "Point": {"value": [2, 2],
+           "expression": "offset = 5; this.n = (typeof n == 'number' ? n : 0) + 1; [value[0] + offset, value[1] + n - 1]"}}}]}],
+        "steps": [{"render": "all"}]})");
+    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
+                                               (folder.path() / "out").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("3 frames rendered\n"), std::string::npos) << run.out;  // all settled
+    EXPECT_NE(ReadFile(folder.path() / "out" / "result.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
+}
 
 TEST(CommandLine, ListsTheInstalledEffectsOfAFolder) {
     const CommandResult result = RunKnotwellHost({"list", "--plugins", std::string(KNOTWELL_PLUGIN_DIR) + "/legacy"});

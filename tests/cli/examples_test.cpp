@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "headless_host/cli/frame_captures.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
@@ -128,6 +129,32 @@ TEST(Examples, DemoBakesTheShapesThatWereRendered) {
             }
         }
     }
+}
+
+// A long render keeps the shapes of a few frames, evenly spaced with the
+// first and the last, not of every frame: the picture shows ten.
+TEST(Examples, ALongRenderKeepsOnlyTheFramesThePictureNeeds) {
+    const auto project = pf::ReadProject(R"({
+        "composition": {"width": 100, "height": 100, "frame_rate": 30, "duration": 1000},
+        "layers": [{"masks": [{"vertices": [{"x": 10, "y": 10}, {"x": 90, "y": 10}]}],
+                    "effects": [{"effect": "Knotwell", "controls": {"Index": 0, "12": true,
+                                 "Point": {"keyframes": [{"frame": 0, "value": [0, 0]},
+                                                         {"frame": 999, "value": [99, 99]}]}}}]}],
+        "steps": [{"render": "all"}]})");
+    ASSERT_TRUE(project.ok()) << pf::ToString(project.error());
+    cli::Progress quiet(std::cerr, false);
+    const cli::RunOutcome outcome =
+        cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const picture::Picture& picture = outcome.pictures.at(0);
+    EXPECT_EQ(picture.frame_count, 1000u);
+    EXPECT_LE(picture.frame_numbers.size(), cli::FrameCaptures::kKeptFrames);
+    EXPECT_GE(picture.frame_numbers.size(), cli::FrameCaptures::kKeptFrames / 2);
+    EXPECT_EQ(picture.frame_numbers.front(), 0);
+    EXPECT_EQ(picture.frame_numbers.back(), 999);
+    // What was kept is what was rendered there: the driven vertex on its way.
+    const std::vector<AEGP_MaskVertex>& last = picture.panels.at(0).masks.at(0).frames.back();
+    EXPECT_NEAR(last.at(0).x, 99, 1e-3);
+    EXPECT_NE(picture::WriteSvg(picture).find("10 of 1000 frames shown"), std::string::npos);
 }
 
 TEST(Examples, DriverMovesItsVertexAndFollowerReadsItsOwn) {

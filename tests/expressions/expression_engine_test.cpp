@@ -32,7 +32,10 @@ protected:
         return engine_.Evaluate(source, time, value, controls_);
     }
 
-    ExpressionEngine engine_{ExpressionLimits{.max_steps = 1'000'000}};
+    // Wall-clock limits: the default for evaluations that must succeed
+    // (the machine may be busy), a short one for those that run away.
+    ExpressionEngine engine_;
+    ExpressionEngine limited_{ExpressionLimits{.max_seconds = 0.1}};
     ControlReader controls_ = ReadKnotwell;
 };
 
@@ -60,24 +63,69 @@ TEST_F(ExpressionEngineTest, ExpressionsDoNotSeeWhatEarlierOnesLeft) {
               3.141592653589793);
 }
 
+// Ways to keep something for the next evaluation, each tried by one
+// expression and looked for by the next: none of them works.
+TEST_F(ExpressionEngineTest, NothingSurvivesAnEvaluation) {
+    const char* leave[] = {
+        "Object.defineProperty(this, 'offset', {value: 1000, configurable: false}); 0",
+        "Object.defineProperty(this, 'offset', {value: 1000, configurable: true, enumerable: false}); 0",
+        "Object.setPrototypeOf(this, {offset: 1000}); 0",
+        "Object.preventExtensions(this); 0",
+        "try { Math.sin.offset = 1000 } catch (e) {} try { Array.prototype.offset = 1000 } catch (e) {} 0",
+        "try { Object.getPrototypeOf(effect).offset = 1000 } catch (e) {} 0",
+        "offset = 1000; Object.freeze(this); 0",
+    };
+    const char* look = "offset = 5; var seen = [Math.sin.offset, [].offset, Function.prototype.offset]; "
+                       "seen.join() == ',,' ? offset : -1";
+    for (const char* source : leave) {
+        SCOPED_TRACE(source);
+        Run(source);
+        EXPECT_EQ(Number(Run(look)), 5.0);
+    }
+}
+
+TEST_F(ExpressionEngineTest, ACounterStartsAgainAtEveryEvaluation) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Number(Run("this.count = (typeof count == 'number' ? count : 0) + 1; count")), 1.0);
+    }
+}
+
+TEST_F(ExpressionEngineTest, AnExpressionThatFillsItsMemoryLeavesTheNextItsOwn) {
+    EXPECT_THROW(Run("var keep = []; for (;;) keep.push('x'.repeat(1 << 16) + keep.length)"), ExpressionError);
+    EXPECT_EQ(Number(Run("var s = 'y'.repeat(1 << 24); s.length")), 16777216.0);
+}
+
+TEST_F(ExpressionEngineTest, ErrorsAreCutToOneLine) {
+    try {
+        Run("throw 'x'.repeat(1 << 24)");
+        FAIL();
+    } catch (const ExpressionError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 600u);
+        EXPECT_NE(std::string(e.what()).find("16777222 characters in all"), std::string::npos) << e.what();
+    }
+}
+
 struct Failure {
     const char* source;
     bool point;
     const char* message;
+    bool runs_away = false;  // stopped by the time limit: run on the short one
 };
 
 class ExpressionFailureTest : public ExpressionEngineTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(ExpressionFailureTest, IsAnExpressionErrorSayingWhy) {
     const Failure& failure = GetParam();
+    ExpressionEngine& engine = failure.runs_away ? limited_ : engine_;
     try {
-        Run(failure.source, 0, failure.point ? ExpressionValue(Point{1, 2}) : ExpressionValue(1.0));
+        engine.Evaluate(failure.source, 0, failure.point ? ExpressionValue(Point{1, 2}) : ExpressionValue(1.0),
+                        controls_);
         FAIL() << "no error from " << failure.source;
     } catch (const ExpressionError& e) {
         EXPECT_NE(std::string(e.what()).find(failure.message), std::string::npos) << e.what();
     }
     // The engine carries on.
-    EXPECT_EQ(Number(Run("value + 1", 0, 1.0)), 2.0);
+    EXPECT_EQ(Number(engine.Evaluate("value + 1", 0, 1.0, controls_)), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,10 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{R"(effect("Knotwell 1")(1.5))", false, "a control index is a whole number from 1"},
         Failure{R"(effect("Knotwell 1")(null))", false, "takes a control's name or index, not null"},
         Failure{"effect(1)", false, "effect() takes the effect's name, not a number"},
-        Failure{"while (true) {}", false, "running too long"},
-        Failure{"for (;;) { try { while (true) {} } catch (e) {} }", false, "running too long"},
         Failure{"function f() { return 1 + f(); } f()", false, "RangeError"},
-        Failure{"var s = 'x'; for (;;) s += s;", false, "memory"}));
+        Failure{"throw 'x'.repeat(1 << 24)", false, "threw xxxxxxxx"}));
+
+// What a hostile expression can make the engine do, each ended by a limit:
+// the script's own loops and the built-ins that loop without running any
+// script, also when the expression catches the error and tries again.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ExpressionFailureTest,
+    ::testing::Values(
+        Failure{"while (true) {}", false, "stopped after running longer than 0.1 s", true},
+        Failure{"for (;;) { try { while (true) {} } catch (e) {} }", false, "longer than 0.1 s", true},
+        Failure{"/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')", false, "longer than 0.1 s", true},
+        Failure{"for (;;) { try { /^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!') } catch (e) {} }", false,
+                "longer than 0.1 s", true},
+        Failure{"var a = []; for (var i = 0; i < 1000000; i++) a.push(i * 7919 % 1000003); a.sort(); 0", false,
+                "longer than 0.1 s", true},
+        Failure{"new Array(4294967295).join('')", false, "longer than 0.1 s", true},
+        Failure{"var s = 'a'.repeat(1 << 20); s.indexOf('a'.repeat(1 << 19) + 'b')", false, "longer than 0.1 s",
+                true},
+        Failure{"var s = 'x'; for (;;) s += s;", false, "stopped for using over 64 MiB of memory"}));
 
 TEST_F(ExpressionEngineTest, ControlsWithExpressionsAreReadThroughTheEngineBoundedInDepth) {
     int depth = 0;
@@ -146,8 +210,8 @@ TEST_F(ExpressionEngineTest, AReaderThatThrowsEndsInAnExpressionError) {
 TEST_F(ExpressionEngineTest, OneHeapServesManyEvaluations) {
     const char* sources[] = {"value + time", "var t = time; value + t", "Math.floor(value) + time"};
     for (int i = 0; i < 20000; ++i) {
-        if (i % 1000 == 0) {
-            EXPECT_THROW(Run("while (true) {}"), ExpressionError);
+        if (i % 5000 == 0) {
+            EXPECT_THROW(Run("var s = 'x'; for (;;) s += s;"), ExpressionError);
         }
         const double value = i;
         ASSERT_EQ(Number(Run(sources[i % 3], 0.5, value)), i + 0.5);

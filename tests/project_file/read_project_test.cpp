@@ -56,6 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"", "", "line 1, column 0"},
         BadInput{Project(R"("width": 1e400)"), "", "number overflow"},
         BadInput{Project(R"("width": 5, "width": 6)"), "layers[0].width", "given twice"},
+        BadInput{Project("") + std::string("\0 trailing", 10), "", "a zero byte, which JSON does not allow"},
+        // Hostile shapes: refused as soon as they show, whatever follows.
+        BadInput{Project("", R"("colour": [1, 2, 3, )"), "colour", "unknown field; known here: composition"},
+        BadInput{Project(R"("masks": [{"vertices": [], "shade": {"not": [even json)"), "layers[0].masks[0].shade",
+                 "unknown field; known here: name, open, roto_bezier, vertices, keyframes"},
+        BadInput{Project(R"("start": )" + std::string(101, '[')), "layers[0].start" + [] {
+                     std::string path;
+                     for (int i = 0; i < 96; ++i) path += "[0]";  // 3 levels lead to "start"
+                     return path;
+                 }(), "values nest deeper than 100 levels"},
         // Fields and shapes.
         BadInput{Project("", R"("colour": 1)"), "colour", "unknown field"},
         BadInput{R"({"layers": [{}]})", "", "missing field \"composition\""},

@@ -76,19 +76,8 @@ const Json& Object(const Json& json, const std::string& path) {
     return json;
 }
 
-ObjectReader::ObjectReader(const Json& json, std::string path,
-                           std::initializer_list<std::string_view> known)
-    : json_(json), path_(std::move(path)) {
+ObjectReader::ObjectReader(const Json& json, std::string path) : json_(json), path_(std::move(path)) {
     Object(json, path_);
-    for (const auto& [key, value] : json.items()) {
-        bool is_known = false;
-        for (std::string_view name : known) is_known = is_known || name == key;
-        if (!is_known) {
-            std::string names;
-            for (std::string_view name : known) names += (names.empty() ? "" : ", ") + std::string(name);
-            Fail(PathOf(key), "unknown field; known here: " + names);
-        }
-    }
 }
 
 std::string ObjectReader::PathOf(std::string_view key) const { return FieldPath(path_, key); }

@@ -2,7 +2,6 @@
 // project reader, which turns the thrown ReadError into its result.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,10 +25,11 @@ Point PointValue(const Json& json, const std::string& path);  // [x, y]
 const Json& Array(const Json& json, const std::string& path);
 const Json& Object(const Json& json, const std::string& path);  // any keys
 
-// An object whose fields must all be among the known ones.
+// An object's fields; the parser has refused fields its Shape does not
+// know.
 class ObjectReader {
 public:
-    ObjectReader(const Json& json, std::string path, std::initializer_list<std::string_view> known);
+    ObjectReader(const Json& json, std::string path);
 
     const std::string& path() const { return path_; }
     std::string PathOf(std::string_view key) const;

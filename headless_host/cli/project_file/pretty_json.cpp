@@ -11,23 +11,30 @@ std::string Scalar(const Json& json) { return json.dump(-1, ' ', false, Json::er
 
 std::string Key(const std::string& key) { return Scalar(Json(key)) + ": "; }
 
-std::string OneLine(const Json& json) {
-    if (!json.is_structured()) return Scalar(json);
-    std::string text = json.is_object() ? "{" : "[";
+// Appends `json` on one line while `text` stays within `limit`
+// characters; false as soon as it would not, so that a large value is not
+// written out once per level above it.
+bool AppendOneLine(const Json& json, std::size_t limit, std::string& text) {
+    if (!json.is_structured()) {
+        text += Scalar(json);
+        return text.size() <= limit;
+    }
+    text += json.is_object() ? "{" : "[";
     bool first = true;
     for (const auto& [key, value] : json.items()) {
         text += first ? "" : ", ";
         if (json.is_object()) text += Key(key);
-        text += OneLine(value);
+        if (text.size() > limit || !AppendOneLine(value, limit, text)) return false;
         first = false;
     }
-    return text + (json.is_object() ? "}" : "]");
+    text += json.is_object() ? "}" : "]";
+    return text.size() <= limit;
 }
 
 void Write(const Json& json, std::size_t indent, std::string& out) {
-    std::string line = OneLine(json);
-    if (!json.is_structured() || indent + line.size() <= kLineWidth) {
-        out += line;
+    std::string line;
+    if (!json.is_structured() || (indent <= kLineWidth && AppendOneLine(json, kLineWidth - indent, line))) {
+        out += json.is_structured() ? line : Scalar(json);
         return;
     }
     const std::string inner(indent + kIndent, ' ');

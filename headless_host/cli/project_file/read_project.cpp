@@ -59,8 +59,7 @@ std::vector<Keyframe> ReadKeyframes(const Json& json, const std::string& path, R
 // ---- composition ----
 
 CompositionDescription ReadComposition(const Json& json) {
-    const ObjectReader comp(json, "composition",
-                            {"name", "width", "height", "frame_rate", "duration", "downsample"});
+    const ObjectReader comp(json, "composition");
     CompositionDescription result;
     result.name = comp.NonEmptyString("name", "Comp 1");
     result.width = comp.Integer("width", 1, kMaxPixels);
@@ -68,7 +67,7 @@ CompositionDescription ReadComposition(const Json& json) {
 
     const Json& rate = comp.Get("frame_rate");
     if (rate.is_object()) {
-        const ObjectReader fraction(rate, comp.PathOf("frame_rate"), {"time_scale", "time_step"});
+        const ObjectReader fraction(rate, comp.PathOf("frame_rate"));
         result.time_scale = fraction.Integer("time_scale", 1, INT_MAX);
         result.time_step = fraction.Integer("time_step", 1, INT_MAX);
     } else {
@@ -94,7 +93,7 @@ CompositionDescription ReadComposition(const Json& json) {
 // ---- masks ----
 
 Vertex ReadVertex(const Json& json, const std::string& path) {
-    const ObjectReader vertex(json, path, {"x", "y", "in", "out"});
+    const ObjectReader vertex(json, path);
     Vertex result;
     result.position = {Number(vertex.Get("x"), vertex.PathOf("x")),
                        Number(vertex.Get("y"), vertex.PathOf("y"))};
@@ -113,7 +112,7 @@ std::vector<Vertex> ReadVertices(const Json& json, const std::string& path) {
 
 MaskDescription ReadMask(const Json& json, const std::string& path, std::size_t index,
                          const Frames& frames) {
-    const ObjectReader mask(json, path, {"name", "open", "roto_bezier", "vertices", "keyframes"});
+    const ObjectReader mask(json, path);
     MaskDescription result;
     result.path.text = path;
     result.name = mask.NonEmptyString("name", "Mask " + std::to_string(index + 1));
@@ -130,7 +129,7 @@ MaskDescription ReadMask(const Json& json, const std::string& path, std::size_t 
     } else if (keyframes != nullptr) {
         result.keyframes = ReadKeyframes<MaskKeyframe>(
             *keyframes, mask.PathOf("keyframes"), [&](const Json& item, const std::string& item_path) {
-                const ObjectReader key(item, item_path, {"frame", "vertices"});
+                const ObjectReader key(item, item_path);
                 return MaskKeyframe{frames.Read(key.Get("frame"), key.PathOf("frame")),
                                     ReadVertices(key.Get("vertices"), key.PathOf("vertices"))};
             });
@@ -167,7 +166,7 @@ ControlValue ReadControlValue(const Json& json, const std::string& path) {
 }
 
 ControlUi ReadControlUi(const Json& json, const std::string& path) {
-    const ObjectReader ui(json, path, {"name", "greyed", "hidden"});
+    const ObjectReader ui(json, path);
     const Json* name = ui.Find("name");
     return {name == nullptr ? "" : String(*name, ui.PathOf("name")), ui.Boolean("greyed", false),
             ui.Boolean("hidden", false)};
@@ -188,7 +187,7 @@ void ReadSettingFields(const ObjectReader& fields, const Frames& frames, Control
     if (keyframes != nullptr) {
         setting.keyframes = ReadKeyframes<ControlKeyframe>(
             *keyframes, fields.PathOf("keyframes"), [&](const Json& item, const std::string& item_path) {
-                const ObjectReader key(item, item_path, {"frame", "value"});
+                const ObjectReader key(item, item_path);
                 return ControlKeyframe{frames.Read(key.Get("frame"), key.PathOf("frame")),
                                        ReadControlValue(key.Get("value"), key.PathOf("value")),
                                        {item_path}};
@@ -204,8 +203,7 @@ ControlSetting ReadControl(const std::string& key, const Json& json, const std::
     setting.control = ControlRefFromText(key, path);
     setting.path.text = path;
     if (json.is_object()) {
-        ReadSettingFields(ObjectReader(json, path, {"value", "keyframes", "expression", "ui"}), frames,
-                          setting);
+        ReadSettingFields(ObjectReader(json, path), frames, setting);
     } else {
         setting.value = ReadControlValue(json, path);
     }
@@ -219,7 +217,7 @@ using InstanceNames = std::vector<std::set<std::string, std::less<>>>;
 
 EffectDescription ReadEffect(const Json& json, const std::string& path, const Frames& frames,
                              std::set<std::string, std::less<>>& instance_names) {
-    const ObjectReader effect(json, path, {"effect", "name", "active", "controls"});
+    const ObjectReader effect(json, path);
     EffectDescription result;
     result.path.text = path;
     result.display_name = effect.NonEmptyString("effect");
@@ -248,8 +246,7 @@ EffectRef ReadEffectRef(const Json& json, const std::string& path) {
 LayerDescription ReadLayer(const Json& json, const std::string& path, std::size_t index,
                            const CompositionDescription& comp,
                            std::set<std::string, std::less<>>& instance_names) {
-    const ObjectReader layer(json, path,
-                             {"name", "width", "height", "start", "duration", "masks", "effects"});
+    const ObjectReader layer(json, path);
     LayerDescription result;
     result.path.text = path;
     result.name = layer.NonEmptyString("name", "Layer " + std::to_string(index + 1));
@@ -301,7 +298,7 @@ RenderStep ReadRender(const Json& json, const std::string& path, const Frames& f
     if (!json.is_object()) {
         Fail(path, "expected \"all\", {\"frame\": n} or {\"from\": a, \"to\": b}");
     }
-    const ObjectReader render(json, path, {"frame", "from", "to"});
+    const ObjectReader render(json, path);
     if (const Json* frame = render.Find("frame")) {
         if (render.Find("from") != nullptr || render.Find("to") != nullptr) {
             Fail(path, "give either \"frame\" or \"from\" and \"to\"");
@@ -316,7 +313,7 @@ RenderStep ReadRender(const Json& json, const std::string& path, const Frames& f
 }
 
 SetStep ReadSet(const Json& json, const std::string& path, const Frames& frames) {
-    const ObjectReader set(json, path, {"effect", "control", "value", "keyframes", "expression"});
+    const ObjectReader set(json, path);
     SetStep result;
     result.effect = ReadEffectRef(set.Get("effect"), set.PathOf("effect"));
     result.setting.control = ReadControlRef(set.Get("control"), set.PathOf("control"));
@@ -327,7 +324,7 @@ SetStep ReadSet(const Json& json, const std::string& path, const Frames& frames)
 
 Step ReadStep(const Json& json, const std::string& path, const std::vector<LayerDescription>& layers,
               InstanceNames& instance_names) {
-    const ObjectReader step(json, path, {"apply", "set", "render", "execute", "layer"});
+    const ObjectReader step(json, path);
     Step result;
     result.path.text = path;
     result.layer = ReadStepLayer(step, layers);
@@ -370,7 +367,7 @@ RunReport ReadReport(const ObjectReader& top) {
     if (const Json* messages = top.Find("messages")) {
         const std::string path = top.PathOf("messages");
         for (std::size_t i = 0; i < Array(*messages, path).size(); ++i) {
-            const ObjectReader message((*messages)[i], ItemPath(path, i), {"command", "text", "is_error"});
+            const ObjectReader message((*messages)[i], ItemPath(path, i));
             report.messages.push_back({message.NonEmptyString("command"),
                                        String(message.Get("text"), message.PathOf("text")),
                                        message.Boolean("is_error", false)});
@@ -380,7 +377,7 @@ RunReport ReadReport(const ObjectReader& top) {
         report.info_panel = ReadStrings(*info, top.PathOf("info_panel"));
     }
     if (const Json* calls = top.Find("host_calls")) {
-        const ObjectReader host_calls(*calls, top.PathOf("host_calls"), {"total", "by_name"});
+        const ObjectReader host_calls(*calls, top.PathOf("host_calls"));
         report.host_calls.total = host_calls.Integer("total", 0, INT_MAX);
         if (const Json* by_name = host_calls.Find("by_name")) {
             const std::string path = host_calls.PathOf("by_name");
@@ -394,8 +391,7 @@ RunReport ReadReport(const ObjectReader& top) {
 }
 
 ProjectDescription ReadDescription(const Json& json) {
-    const ObjectReader top(json, "",
-                           {"composition", "layers", "steps", "messages", "info_panel", "host_calls", "leaks"});
+    const ObjectReader top(json, "");
     ProjectDescription project;
     project.composition = ReadComposition(top.Get("composition"));
 
@@ -428,8 +424,8 @@ ProjectDescription ReadDescription(const Json& json) {
 
 }  // namespace
 
-Result<ProjectDescription, FileError> ReadProject(std::string_view json_text) {
-    auto json = ParseStrictJson(json_text);
+Result<ProjectDescription, FileError> ReadProject(std::string_view json_text, const JsonProgress& progress) {
+    auto json = ParseStrictJson(json_text, ProjectShape(), progress);
     if (!json.ok()) return json.error();
     try {
         return ReadDescription(json.value());

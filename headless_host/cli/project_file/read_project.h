@@ -6,6 +6,7 @@
 
 #include "headless_host/cli/project_file/description.h"
 #include "headless_host/cli/project_file/result.h"
+#include "headless_host/cli/project_file/strict_json.h"
 
 namespace knotwell::project_file {
 
@@ -15,6 +16,7 @@ namespace knotwell::project_file {
 // the path of the offending item. Effect and control names are kept as
 // written: they are checked against the installed effects later, with the
 // SourcePath of each item.
-Result<ProjectDescription, FileError> ReadProject(std::string_view json_text);
+// `progress`, when given, is told of every 65,536 values read.
+Result<ProjectDescription, FileError> ReadProject(std::string_view json_text, const JsonProgress& progress = {});
 
 }  // namespace knotwell::project_file

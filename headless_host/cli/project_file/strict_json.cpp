@@ -33,10 +33,13 @@ std::string LineAndColumn(std::string_view text, std::size_t position) {
 }
 
 // Builds the document as nlohmann's own parser does, keeping track of the
-// open containers so that a repeated key can be named by its path.
+// open containers and their shapes, so that a repeated or unknown key is
+// named by its path. Each open container keeps only its own step of the
+// path; a whole path is made for a message alone.
 class StrictBuilder : public nlohmann::json_sax<Json> {
 public:
-    explicit StrictBuilder(std::string_view text) : text_(text) {}
+    StrictBuilder(std::string_view text, const Shape& shape, const JsonProgress& progress)
+        : text_(text), shape_(shape), progress_(progress) {}
 
     bool null() override { return Add(nullptr); }
     bool boolean(bool value) override { return Add(value); }
@@ -52,10 +55,10 @@ public:
 
     bool key(string_t& key) override {
         OpenContainer& open = open_.back();
-        if (!open.keys.insert(key).second) {
-            error_ = FileError{FieldPath(PathOfOpen(), key), "this field is given twice"};
-            return false;
+        if (open.shape && open.shape->HasFixedFields() && !open.shape->FieldShape(key)) {
+            return Refuse(FieldPath(PathOfOpen(), key), "unknown field; known here: " + open.shape->FieldNames());
         }
+        if (!open.keys.insert(key).second) return Refuse(FieldPath(PathOfOpen(), key), "this field is given twice");
         open.key = key;
         return true;
     }
@@ -74,36 +77,55 @@ public:
 private:
     struct OpenContainer {
         Json* container;
-        std::string path;
-        std::string key;  // of the value that comes next, in an object
+        const Shape* shape;  // null: nothing is known of what it holds
+        std::string step;    // how its own container names it: its key, or empty in a list
+        std::string key;     // of the value that comes next, in an object
         std::set<std::string, std::less<>> keys;
     };
 
-    // Where the next value goes, and its path.
-    std::pair<Json*, std::string> Place(Json value) {
+    bool Refuse(std::string path, std::string message) {
+        error_ = FileError{std::move(path), std::move(message)};
+        return false;
+    }
+
+    // Where the next value goes and its shape.
+    std::pair<Json*, const Shape*> Place(Json value) {
         if (open_.empty()) {
             root_ = std::move(value);
-            return {&root_, ""};
+            return {&root_, &shape_};
         }
         OpenContainer& open = open_.back();
         if (open.container->is_array()) {
-            const std::size_t index = open.container->size();
             open.container->push_back(std::move(value));
-            return {&open.container->back(), ItemPath(open.path, index)};
+            return {&open.container->back(), open.shape ? open.shape->item : nullptr};
         }
         Json& slot = (*open.container)[open.key];
         slot = std::move(value);
-        return {&slot, FieldPath(open.path, open.key)};
+        return {&slot, open.shape ? open.shape->FieldShape(open.key) : nullptr};
     }
 
     bool Add(Json value) {
         Place(std::move(value));
+        Count();
         return true;
     }
 
+    void Count() {
+        constexpr std::size_t kValuesPerTelling = 65536;
+        if (++values_ == kValuesPerTelling) {
+            if (progress_) progress_(values_);
+            values_ = 0;
+        }
+    }
+
     bool Open(Json empty) {
-        auto [container, path] = Place(std::move(empty));
-        open_.push_back({container, std::move(path), {}, {}});
+        if (open_.size() >= kMaxJsonDepth) {
+            return Refuse(PathOfOpen(), "values nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        }
+        std::string step = open_.empty() || open_.back().container->is_array() ? "" : open_.back().key;
+        auto [container, shape] = Place(std::move(empty));
+        open_.push_back({container, shape, std::move(step), {}, {}});
+        Count();
         return true;
     }
 
@@ -112,9 +134,21 @@ private:
         return true;
     }
 
-    std::string PathOfOpen() const { return open_.back().path; }
+    // The path of the innermost open container.
+    std::string PathOfOpen() const {
+        std::string path;
+        for (std::size_t i = 1; i < open_.size(); ++i) {
+            const OpenContainer& parent = open_[i - 1];
+            path = parent.container->is_array() ? ItemPath(path, parent.container->size() - 1)
+                                                : FieldPath(path, open_[i].step);
+        }
+        return path;
+    }
 
     std::string_view text_;
+    const Shape& shape_;
+    const JsonProgress& progress_;
+    std::size_t values_ = 0;
     Json root_;
     std::vector<OpenContainer> open_;
     std::optional<FileError> error_;
@@ -122,8 +156,13 @@ private:
 
 }  // namespace
 
-Result<Json, FileError> ParseStrictJson(std::string_view text) {
-    StrictBuilder builder(text);
+Result<Json, FileError> ParseStrictJson(std::string_view text, const Shape& shape, const JsonProgress& progress) {
+    // nlohmann takes a zero byte for the end of the text and would accept
+    // anything after it; JSON allows none, not even in a text.
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        return FileError{"", LineAndColumn(text, zero) + ": a zero byte, which JSON does not allow"};
+    }
+    StrictBuilder builder(text, shape, progress);
     Json::sax_parse(text, &builder);
     return std::move(builder).Take();
 }
