@@ -45,11 +45,11 @@ PF_Err InstallNewBlock(const suite::Handle* handles, A_u_longlong size, PF_Handl
 PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     if constexpr (kLegacyInterface) {
         SuiteHandler suites(in_data->pica_basicP);
-        suites.ANSISuite()->sprintf(out_data->return_msg, "%s, v%d.%d\r%s", kDisplayName, 1,
-                                    0, "Imagination!");
+        suites.ANSISuite()->sprintf(out_data->return_msg, "%s, v%d.%d\r%s", kDisplayName,
+                                    kVersionMajor, kVersionMinor, "Imagination!");
     } else {
-        in_data->utils->ansi.sprintf(out_data->return_msg, "%s, v%d.%d%d\r%s",
-                                     kDisplayName, 1, 0, 0, "Imagination!");
+        in_data->utils->ansi.sprintf(out_data->return_msg, "%s, v%d.%d%d\r%s", kDisplayName,
+                                     kVersionMajor, kVersionMinor, kVersionFix, "Imagination!");
     }
     return PF_Err_NONE;
 }

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "frame/host/pf_effect.h"
+#include "frame/version.h"
 
 namespace knotwell {
 
-// Packed version word: 1.0.0, release stage, build 1.
-inline constexpr A_u_long kVersionWord = PF_VERSION(1, 0, 0, PF_Stage_RELEASE, 1);
 inline constexpr PF_OutFlags kGlobalOutFlags =
     PF_OutFlag_DEEP_COLOR_AWARE | PF_OutFlag_SEND_UPDATE_PARAMS_UI;
 inline constexpr PF_OutFlags2 kGlobalOutFlags2 =

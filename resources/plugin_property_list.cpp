@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frame/frame_commands.h"
+#include "frame/version.h"
 
 namespace knotwell::pipl {
 

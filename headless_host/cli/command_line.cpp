@@ -1,9 +1,11 @@
 #include "headless_host/cli/command_line.h"
 
 #include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "frame/version.h"
 #include "headless_host/cli/list_command.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/run_command.h"
@@ -16,6 +18,9 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     CLI::App app("knotwell-host: the headless host, running the Knotwell plug-ins without After Effects",
                  "knotwell-host");
     app.require_subcommand(0, 1);
+    // The release's version, the one ./knotwell release names its files with.
+    app.set_version_flag("--version", "knotwell-host " + std::to_string(kVersionMajor) + "." +
+                                          std::to_string(kVersionMinor) + "." + std::to_string(kVersionFix));
 
     RunOptions run;
     run.out = "knotwell-output";
@@ -42,6 +47,9 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << (app.get_subcommands().empty() ? app.help() : app.get_subcommands().front()->help());
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
         err << "knotwell-host: " << Printable(error.what()) << " (see knotwell-host --help)\n";

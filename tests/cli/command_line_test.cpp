@@ -167,6 +167,15 @@ TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
     EXPECT_NE(ReadFile(folder.path() / "out" / "result.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
 }
 
+// The version the property lists carry (525825: 1.0.0, release, build 1);
+// ./knotwell release names the archive and the installer with it.
+TEST(CommandLine, VersionIsTheReleaseVersion) {
+    const CommandResult result = RunKnotwellHost({"--version"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "knotwell-host 1.0.0\n");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(CommandLine, ListsTheInstalledEffectsOfAFolder) {
     const CommandResult result = RunKnotwellHost({"list", "--plugins", std::string(KNOTWELL_PLUGIN_DIR) + "/legacy"});
     EXPECT_EQ(result.exit_code, 0);
