@@ -1,7 +1,7 @@
 #include "headless_host/driving/callbacks.h"
 
 #include "headless_host/driving/instance_call.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -68,9 +68,9 @@ PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
 const PF_InteractCallbacks& InteractCallbacks() {
     static const PF_InteractCallbacks callbacks = [] {
         PF_InteractCallbacks filled{
-            .checkout_param = CheckoutParam,
-            .checkin_param = CheckinParam,
-            .add_param = AddParam,
+            KNOTWELL_HOST_FUNCTION(checkout_param, CheckoutParam),
+            KNOTWELL_HOST_FUNCTION(checkin_param, CheckinParam),
+            KNOTWELL_HOST_FUNCTION(add_param, AddParam),
             KNOTWELL_UNIMPLEMENTED(abort),
             KNOTWELL_UNIMPLEMENTED(progress),
             KNOTWELL_UNIMPLEMENTED(register_ui),
@@ -86,12 +86,16 @@ const PF_InteractCallbacks& InteractCallbacks() {
 }
 
 PF_PreRenderCallbacks& PreRenderCallbacks() {
-    static PF_PreRenderCallbacks callbacks{CheckoutLayer};
+    static PF_PreRenderCallbacks callbacks{KNOTWELL_HOST_FUNCTION(checkout_layer, CheckoutLayer)};
     return callbacks;
 }
 
 PF_SmartRenderCallbacks& SmartRenderCallbacks() {
-    static PF_SmartRenderCallbacks callbacks{CheckoutLayerPixels, CheckinLayerPixels, CheckoutOutput};
+    static PF_SmartRenderCallbacks callbacks{
+        KNOTWELL_HOST_FUNCTION(checkout_layer_pixels, CheckoutLayerPixels),
+        KNOTWELL_HOST_FUNCTION(checkin_layer_pixels, CheckinLayerPixels),
+        KNOTWELL_HOST_FUNCTION(checkout_output, CheckoutOutput),
+    };
     return callbacks;
 }
 

@@ -7,26 +7,37 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
 namespace {
 
+// The math functions only count their calls: a count that cannot be kept
+// for want of memory is let go.
+template <CallName Name>
+void Count() noexcept {
+    try {
+        Host::Active().calls().Enter(Name.value);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 template <CallName Name, auto Function>
-A_FpLong Unary(A_FpLong x) {
-    Host::Active().calls().Enter(Name.value);
+A_FpLong Unary(A_FpLong x) noexcept {
+    Count<Name>();
     return Function(x);
 }
 
 template <CallName Name, auto Function>
-A_FpLong Binary(A_FpLong x, A_FpLong y) {
-    Host::Active().calls().Enter(Name.value);
+A_FpLong Binary(A_FpLong x, A_FpLong y) noexcept {
+    Count<Name>();
     return Function(x, y);
 }
 
@@ -43,21 +54,35 @@ int WriteText(Host& host, const char* call, A_char* dst, const char* text, std::
     return static_cast<int>(length);
 }
 
-int Sprintf(A_char* dst, const A_char* format, ...) {
+int FormatText(A_char* dst, const A_char* format, va_list args) {
     Host& host = Host::Active();
     host.calls().Enter("sprintf");
     if (!dst || !format) return -1;
-    va_list args;
-    va_start(args, format);
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     std::vector<char> text(static_cast<std::size_t>(std::max(length, 0)) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
     if (length < 0) return length;
     return WriteText(host, "sprintf", dst, text.data(), static_cast<std::size_t>(length));
+}
+
+// Variadic, so contained by hand: no exception leaves it.
+int Sprintf(A_char* dst, const A_char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int written = -1;
+    try {
+        written = FormatText(dst, format, args);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& failure) {
+        RecordHostFailure("sprintf", &failure);
+    } catch (...) {
+        RecordHostFailure("sprintf", nullptr);
+    }
+    va_end(args);
+    return written;
 }
 
 A_char* Strcpy(A_char* dst, const A_char* src) {
@@ -87,7 +112,7 @@ const PF_ANSICallbacks& AnsiCallbacks() {
         Unary<"sqrt", [](A_FpLong x) { return std::sqrt(x); }>,
         Unary<"tan", [](A_FpLong x) { return std::tan(x); }>,
         Sprintf,
-        Strcpy,
+        Contained<"strcpy", Strcpy>,
         Unary<"asin", [](A_FpLong x) { return std::asin(x); }>,
         Unary<"acos", [](A_FpLong x) { return std::acos(x); }>,
         Unimplemented<"ansi_procs19">,

@@ -3,7 +3,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -42,7 +42,7 @@ const AEGP_UtilitySuite7& UtilitySuite() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetLastErrorMessage),
         KNOTWELL_UNIMPLEMENTED(AEGP_StartUndoGroup),
         KNOTWELL_UNIMPLEMENTED(AEGP_EndUndoGroup),
-        .AEGP_RegisterWithAEGP = RegisterWithAEGP,
+        KNOTWELL_HOST_FUNCTION(AEGP_RegisterWithAEGP, RegisterWithAEGP),
     };
     return suite;
 }
@@ -55,7 +55,7 @@ const PF_AdvAppSuite2& AdvAppSuite() {
         KNOTWELL_UNIMPLEMENTED(PF_ForceForeground),
         KNOTWELL_UNIMPLEMENTED(PF_RestoreBackgroundState),
         KNOTWELL_UNIMPLEMENTED(PF_RefreshAllWindows),
-        .PF_InfoDrawText = InfoDrawText,
+        KNOTWELL_HOST_FUNCTION(PF_InfoDrawText, InfoDrawText),
     };
     return suite;
 }

@@ -4,7 +4,7 @@
 
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -47,8 +47,8 @@ SPErr ReleaseSuite(const char* name, A_long version) {
 
 SPBasicSuite& BasicSuite() {
     static SPBasicSuite suite{
-        .AcquireSuite = AcquireSuite,
-        .ReleaseSuite = ReleaseSuite,
+        KNOTWELL_HOST_FUNCTION(AcquireSuite, AcquireSuite),
+        KNOTWELL_HOST_FUNCTION(ReleaseSuite, ReleaseSuite),
         KNOTWELL_UNIMPLEMENTED(IsEqual),
         KNOTWELL_UNIMPLEMENTED(AllocateBlock),
         KNOTWELL_UNIMPLEMENTED(FreeBlock),

@@ -6,7 +6,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -148,20 +148,20 @@ A_Err SetEffectFlags(AEGP_EffectRefH effectH, AEGP_EffectFlags mask, AEGP_Effect
 
 const AEGP_EffectSuite3& EffectSuite() {
     static const AEGP_EffectSuite3 suite{
-        .AEGP_GetLayerNumEffects = GetLayerNumEffects,
-        .AEGP_GetLayerEffectByIndex = GetLayerEffectByIndex,
-        .AEGP_GetInstalledKeyFromLayerEffect = GetInstalledKeyFromLayerEffect,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetLayerNumEffects, GetLayerNumEffects),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetLayerEffectByIndex, GetLayerEffectByIndex),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetInstalledKeyFromLayerEffect, GetInstalledKeyFromLayerEffect),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetEffectParamUnionByIndex),
-        .AEGP_GetEffectFlags = GetEffectFlags,
-        .AEGP_SetEffectFlags = SetEffectFlags,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetEffectFlags, GetEffectFlags),
+        KNOTWELL_HOST_FUNCTION(AEGP_SetEffectFlags, SetEffectFlags),
         KNOTWELL_UNIMPLEMENTED(AEGP_ReorderEffect),
         KNOTWELL_UNIMPLEMENTED(AEGP_EffectCallGeneric),
-        .AEGP_DisposeEffect = DisposeEffect,
-        .AEGP_ApplyEffect = ApplyEffect,
+        KNOTWELL_HOST_FUNCTION(AEGP_DisposeEffect, DisposeEffect),
+        KNOTWELL_HOST_FUNCTION(AEGP_ApplyEffect, ApplyEffect),
         KNOTWELL_UNIMPLEMENTED(AEGP_DeleteLayerEffect),
-        .AEGP_GetNumInstalledEffects = GetNumInstalledEffects,
-        .AEGP_GetNextInstalledEffect = GetNextInstalledEffect,
-        .AEGP_GetEffectName = GetEffectName,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNumInstalledEffects, GetNumInstalledEffects),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNextInstalledEffect, GetNextInstalledEffect),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetEffectName, GetEffectName),
     };
     return suite;
 }

@@ -1,7 +1,7 @@
 // "PF Handle Suite" (versions 1 and 2 share the table).
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -35,10 +35,10 @@ void DisposeHandle(PF_Handle handle) {
 
 const PF_HandleSuite1& HandleSuite() {
     static const PF_HandleSuite1 suite{
-        .host_new_handle = NewHandle,
-        .host_lock_handle = LockHandle,
-        .host_unlock_handle = UnlockHandle,
-        .host_dispose_handle = DisposeHandle,
+        KNOTWELL_HOST_FUNCTION(host_new_handle, NewHandle),
+        KNOTWELL_HOST_FUNCTION(host_lock_handle, LockHandle),
+        KNOTWELL_HOST_FUNCTION(host_unlock_handle, UnlockHandle),
+        KNOTWELL_HOST_FUNCTION(host_dispose_handle, DisposeHandle),
         KNOTWELL_UNIMPLEMENTED(host_get_handle_size),
         KNOTWELL_UNIMPLEMENTED(host_resize_handle),
     };

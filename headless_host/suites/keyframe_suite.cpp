@@ -5,7 +5,7 @@
 // stays open in the ledger.
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -99,7 +99,7 @@ A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH batchH) {
 
 const AEGP_KeyframeSuite4& KeyframeSuite() {
     static const AEGP_KeyframeSuite4 suite{
-        .AEGP_GetStreamNumKFs = GetStreamNumKFs,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetStreamNumKFs, GetStreamNumKFs),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeTime),
         KNOTWELL_UNIMPLEMENTED(AEGP_InsertKeyframe),
         KNOTWELL_UNIMPLEMENTED(AEGP_DeleteKeyframe),
@@ -115,10 +115,10 @@ const AEGP_KeyframeSuite4& KeyframeSuite() {
         KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeFlag),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeInterpolation),
         KNOTWELL_UNIMPLEMENTED(AEGP_SetKeyframeInterpolation),
-        .AEGP_StartAddKeyframes = StartAddKeyframes,
-        .AEGP_AddKeyframes = AddKeyframes,
-        .AEGP_SetAddKeyframe = SetAddKeyframe,
-        .AEGP_EndAddKeyframes = EndAddKeyframes,
+        KNOTWELL_HOST_FUNCTION(AEGP_StartAddKeyframes, StartAddKeyframes),
+        KNOTWELL_HOST_FUNCTION(AEGP_AddKeyframes, AddKeyframes),
+        KNOTWELL_HOST_FUNCTION(AEGP_SetAddKeyframe, SetAddKeyframe),
+        KNOTWELL_HOST_FUNCTION(AEGP_EndAddKeyframes, EndAddKeyframes),
     };
     return suite;
 }

@@ -3,7 +3,7 @@
 // index outside the outline is refused, never read or written.
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -99,9 +99,9 @@ A_Err SetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex i
 
 const AEGP_LayerMaskSuite5& LayerMaskSuite() {
     static const AEGP_LayerMaskSuite5 suite{
-        .AEGP_GetLayerNumMasks = GetLayerNumMasks,
-        .AEGP_GetLayerMaskByIndex = GetLayerMaskByIndex,
-        .AEGP_DisposeMask = DisposeMask,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetLayerNumMasks, GetLayerNumMasks),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetLayerMaskByIndex, GetLayerMaskByIndex),
+        KNOTWELL_HOST_FUNCTION(AEGP_DisposeMask, DisposeMask),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskInvert),
         KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskInvert),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskMode),
@@ -117,18 +117,18 @@ const AEGP_LayerMaskSuite5& LayerMaskSuite() {
         KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskColor),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetMaskLockState),
         KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskLockState),
-        .AEGP_GetMaskIsRotoBezier = GetMaskIsRotoBezier,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetMaskIsRotoBezier, GetMaskIsRotoBezier),
     };
     return suite;
 }
 
 const AEGP_MaskOutlineSuite3& MaskOutlineSuite() {
     static const AEGP_MaskOutlineSuite3 suite{
-        .AEGP_IsMaskOutlineOpen = IsMaskOutlineOpen,
+        KNOTWELL_HOST_FUNCTION(AEGP_IsMaskOutlineOpen, IsMaskOutlineOpen),
         KNOTWELL_UNIMPLEMENTED(AEGP_SetMaskOutlineOpen),
-        .AEGP_GetMaskOutlineNumSegments = GetMaskOutlineNumSegments,
-        .AEGP_GetMaskOutlineVertexInfo = GetMaskOutlineVertexInfo,
-        .AEGP_SetMaskOutlineVertexInfo = SetMaskOutlineVertexInfo,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetMaskOutlineNumSegments, GetMaskOutlineNumSegments),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetMaskOutlineVertexInfo, GetMaskOutlineVertexInfo),
+        KNOTWELL_HOST_FUNCTION(AEGP_SetMaskOutlineVertexInfo, SetMaskOutlineVertexInfo),
     };
     return suite;
 }

@@ -1,6 +1,7 @@
 // "PF Param Utils Suite" (versions 1 and 2 share the layout): the shown
 // state of parameters and the instance's parameter-state records.
 #include "headless_host/driving/instance_call.h"
+#include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
@@ -43,7 +44,11 @@ PF_Err HasParamChanged(PF_ProgPtr effect_ref, const PF_State* state, PF_ParamInd
 }  // namespace
 
 const PF_ParamUtilsSuite1& ParamUtilsSuite() {
-    static const PF_ParamUtilsSuite1 suite{UpdateParamUI, GetCurrentState, HasParamChanged};
+    static const PF_ParamUtilsSuite1 suite{
+        KNOTWELL_HOST_FUNCTION(PF_UpdateParamUI, UpdateParamUI),
+        KNOTWELL_HOST_FUNCTION(PF_GetCurrentState, GetCurrentState),
+        KNOTWELL_HOST_FUNCTION(PF_HasParamChanged, HasParamChanged),
+    };
     return suite;
 }
 

@@ -1,4 +1,5 @@
 // "AEGP PF Interface Suite" 1: from an effect_ref to the project.
+#include "headless_host/suites/host_function.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
 
@@ -36,7 +37,10 @@ A_Err GetNewEffectForEffect(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref, AEGP
 }  // namespace
 
 const AEGP_PFInterfaceSuite1& PFInterfaceSuite() {
-    static const AEGP_PFInterfaceSuite1 suite{GetEffectLayer, GetNewEffectForEffect};
+    static const AEGP_PFInterfaceSuite1 suite{
+        KNOTWELL_HOST_FUNCTION(AEGP_GetEffectLayer, GetEffectLayer),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNewEffectForEffect, GetNewEffectForEffect),
+    };
     return suite;
 }
 

@@ -6,7 +6,7 @@
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/evaluation/expression_guard.h"
 #include "headless_host/suites/aegp_support.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -139,19 +139,19 @@ const AEGP_StreamSuite9& StreamSuite() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetValidInterpolations),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetNewLayerStream),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetEffectNumParamStreams),
-        .AEGP_GetNewEffectStreamByIndex = GetNewEffectStreamByIndex,
-        .AEGP_GetNewMaskStream = GetNewMaskStream,
-        .AEGP_DisposeStream = DisposeStream,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNewEffectStreamByIndex, GetNewEffectStreamByIndex),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNewMaskStream, GetNewMaskStream),
+        KNOTWELL_HOST_FUNCTION(AEGP_DisposeStream, DisposeStream),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamName),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamUnitsText),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamProperties),
         KNOTWELL_UNIMPLEMENTED(AEGP_IsStreamTimevarying),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamType),
-        .AEGP_GetNewStreamValue = GetNewStreamValue,
-        .AEGP_DisposeStreamValue = DisposeStreamValue,
-        .AEGP_SetStreamValue = SetStreamValue,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNewStreamValue, GetNewStreamValue),
+        KNOTWELL_HOST_FUNCTION(AEGP_DisposeStreamValue, DisposeStreamValue),
+        KNOTWELL_HOST_FUNCTION(AEGP_SetStreamValue, SetStreamValue),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetLayerStreamValue),
-        .AEGP_GetExpressionState = GetExpressionState,
+        KNOTWELL_HOST_FUNCTION(AEGP_GetExpressionState, GetExpressionState),
     };
     return suite;
 }
@@ -163,7 +163,7 @@ const AEGP_DynamicStreamSuite2& DynamicStreamSuite2() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamGroupingType),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetNumStreamsInGroup),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetDynamicStreamFlags),
-        .AEGP_SetDynamicStreamFlag = SetDynamicStreamFlag,
+        KNOTWELL_HOST_FUNCTION(AEGP_SetDynamicStreamFlag, SetDynamicStreamFlag),
     };
     return suite;
 }
@@ -176,7 +176,7 @@ const AEGP_DynamicStreamSuite5& DynamicStreamSuite5() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamGroupingType),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetNumStreamsInGroup),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetDynamicStreamFlags),
-        .AEGP_SetDynamicStreamFlag = SetDynamicStreamFlag,
+        KNOTWELL_HOST_FUNCTION(AEGP_SetDynamicStreamFlag, SetDynamicStreamFlag),
     };
     return suite;
 }

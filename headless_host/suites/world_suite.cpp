@@ -2,7 +2,7 @@
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
-#include "headless_host/suites/unimplemented.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -30,7 +30,7 @@ const PF_WorldSuite2& WorldSuite() {
     static const PF_WorldSuite2 suite{
         KNOTWELL_UNIMPLEMENTED(PF_NewWorld),
         KNOTWELL_UNIMPLEMENTED(PF_DisposeWorld),
-        .PF_GetPixelFormat = GetPixelFormat,
+        KNOTWELL_HOST_FUNCTION(PF_GetPixelFormat, GetPixelFormat),
     };
     return suite;
 }
@@ -46,7 +46,7 @@ PF_UtilCallbacks& UtilCallbacks() {
             KNOTWELL_UNIMPLEMENTED(composite_rect),
             KNOTWELL_UNIMPLEMENTED(blend),
             KNOTWELL_UNIMPLEMENTED(convolve),
-            .copy = Copy,
+            KNOTWELL_HOST_FUNCTION(copy, Copy),
             KNOTWELL_UNIMPLEMENTED(fill),
             KNOTWELL_UNIMPLEMENTED(gaussian_kernel),
             .util_slots_11_to_25 = {},

@@ -2,7 +2,6 @@
 
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
-#include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/host_suites.h"
 #include "headless_host/tests/test_effect_folder.h"
 
@@ -63,18 +62,6 @@ TEST_F(DrivingTest, InDataCarriesTheHostsValues) {
     EXPECT_EQ(legacy.Send(PF_Cmd_FRAME_SETUP, nullptr).return_msg(), "12.10 46585443 1 180 0");
     EffectInstance& instance = current.NewInstance();
     EXPECT_EQ(instance.Send(PF_Cmd_FRAME_SETUP).return_msg(), "13.0 46585443 1 180 4");
-}
-
-// Every slot of a table is filled; one this host does not implement fails
-// and says so.
-TEST(UnimplementedSlotTest, ACallThroughItFailsAndIsRecorded) {
-    Host host;
-    EXPECT_EQ(StreamSuite().AEGP_IsStreamTimevarying(), PF_Err_INVALID_CALLBACK);
-    EXPECT_EQ(UtilCallbacks().util_slots_11_to_25[4](), PF_Err_INVALID_CALLBACK);
-    EXPECT_EQ(BasicSuite().AllocateBlock(), PF_Err_INVALID_CALLBACK);
-    EXPECT_EQ(host.ledger().Faults(), (std::vector<std::string>{"unimplemented host function AEGP_IsStreamTimevarying",
-                                                                "unimplemented host function utils slot 15",
-                                                                "unimplemented host function AllocateBlock"}));
 }
 
 TEST_F(DrivingTest, ParameterStateFollowsChanges) {

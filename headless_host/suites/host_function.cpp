@@ -1,0 +1,27 @@
+#include "headless_host/suites/host_function.h"
+
+#include "headless_host/host.h"
+
+namespace knotwell::host {
+
+void RecordHostFailure(const char* function, const std::exception* failure) noexcept {
+    try {
+        Host::Active().ledger().RecordFault(std::string(function) + ": the host failed: " +
+                                            (failure ? failure->what() : "an unknown exception"));
+    } catch (...) {
+        // Out of memory for the record too: the call's error still tells.
+    }
+}
+
+A_long RecordUnimplemented(const std::string& name) noexcept {
+    try {
+        Host& host = Host::Active();
+        host.calls().Enter(name);
+        host.ledger().RecordFault("unimplemented host function " + name);
+    } catch (...) {
+        // The error returned tells as much.
+    }
+    return PF_Err_INVALID_CALLBACK;
+}
+
+}  // namespace knotwell::host

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "headless_host/host.h"
+#include "headless_host/suites/aegp_suites.h"
+#include "headless_host/suites/host_function.h"
+#include "headless_host/suites/host_suites.h"
+
+namespace knotwell::host {
+namespace {
+
+// Every slot of a table is filled; one this host does not implement fails
+// and says so.
+TEST(HostFunctionTest, ACallThroughAnUnimplementedSlotFailsAndIsRecorded) {
+    Host host;
+    EXPECT_EQ(StreamSuite().AEGP_IsStreamTimevarying(), PF_Err_INVALID_CALLBACK);
+    EXPECT_EQ(UtilCallbacks().util_slots_11_to_25[4](), PF_Err_INVALID_CALLBACK);
+    EXPECT_EQ(BasicSuite().AllocateBlock(), PF_Err_INVALID_CALLBACK);
+    EXPECT_EQ(host.ledger().Faults(), (std::vector<std::string>{"unimplemented host function AEGP_IsStreamTimevarying",
+                                                                "unimplemented host function utils slot 15",
+                                                                "unimplemented host function AllocateBlock"}));
+}
+
+A_Err RunsOutOfMemory(A_long) { throw std::bad_alloc(); }
+PF_Handle FailsInside() { throw std::logic_error("a broken table"); }
+void FailsQuietly() { throw 7; }
+
+// No exception of the host's own work reaches a plug-in: want of memory is
+// the out-of-memory code, anything else a recorded failure of the host.
+TEST(HostFunctionTest, WhatTheHostsWorkThrowsBecomesTheCallsFailure) {
+    Host host;
+    EXPECT_EQ((Contained<"RunsOutOfMemory", RunsOutOfMemory>(3)), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ((Contained<"FailsInside", FailsInside>()), nullptr);
+    Contained<"FailsQuietly", FailsQuietly>();
+    EXPECT_EQ(host.ledger().Faults(), (std::vector<std::string>{
+                                          "FailsInside: the host failed: a broken table",
+                                          "FailsQuietly: the host failed: an unknown exception"}));
+}
+
+}  // namespace
+}  // namespace knotwell::host
