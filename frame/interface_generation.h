@@ -10,6 +10,7 @@
 
 namespace knotwell {
 
+// The suite versions this build requests, and their function tables.
 #if defined(KNOTWELL_LEGACY_INTERFACE) && KNOTWELL_LEGACY_INTERFACE
 inline constexpr bool kLegacyInterface = true;
 inline constexpr A_long kHandleSuiteVersion = kPFHandleSuiteVersion1;
@@ -17,6 +18,13 @@ inline constexpr A_long kParamUtilsSuiteVersion = kPFParamUtilsSuiteVersion1;
 inline constexpr A_long kStreamSuiteVersion = kAEGPStreamSuiteVersion7;
 inline constexpr A_long kDynamicStreamSuiteVersion = kAEGPDynamicStreamSuiteVersion2;
 inline constexpr A_long kKeyframeSuiteVersion = kAEGPKeyframeSuiteVersion3;
+namespace suite {
+using Handle = PF_HandleSuite1;
+using ParamUtils = PF_ParamUtilsSuite1;
+using Stream = AEGP_StreamSuite7;
+using DynamicStream = AEGP_DynamicStreamSuite2;
+using Keyframe = AEGP_KeyframeSuite3;
+}  // namespace suite
 #else
 inline constexpr bool kLegacyInterface = false;
 inline constexpr A_long kHandleSuiteVersion = kPFHandleSuiteVersion2;
@@ -24,23 +32,13 @@ inline constexpr A_long kParamUtilsSuiteVersion = kPFParamUtilsSuiteVersion2;
 inline constexpr A_long kStreamSuiteVersion = kAEGPStreamSuiteVersion9;
 inline constexpr A_long kDynamicStreamSuiteVersion = kAEGPDynamicStreamSuiteVersion5;
 inline constexpr A_long kKeyframeSuiteVersion = kAEGPKeyframeSuiteVersion4;
-#endif
-
-// The function tables of the suite versions this build requests.
 namespace suite {
-#if defined(KNOTWELL_LEGACY_INTERFACE) && KNOTWELL_LEGACY_INTERFACE
-using Handle = PF_HandleSuite1;
-using ParamUtils = PF_ParamUtilsSuite1;
-using Stream = AEGP_StreamSuite7;
-using DynamicStream = AEGP_DynamicStreamSuite2;
-using Keyframe = AEGP_KeyframeSuite3;
-#else
 using Handle = PF_HandleSuite2;
 using ParamUtils = PF_ParamUtilsSuite2;
 using Stream = AEGP_StreamSuite9;
 using DynamicStream = AEGP_DynamicStreamSuite5;
 using Keyframe = AEGP_KeyframeSuite4;
-#endif
 }  // namespace suite
+#endif
 
 }  // namespace knotwell

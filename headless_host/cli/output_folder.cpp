@@ -219,21 +219,19 @@ int CloseFile(int fd) { return close(fd); }
 // One syncfs for the whole set before it takes its place (a picture per
 // layer makes thousands of files, an fsync each would take seconds).
 bool Flush(int) { return true; }
-void FlushFolder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    syncfs(fd);
-    close(fd);
-}
 #else
 bool Flush(int fd) { return fsync(fd) == 0; }
+#endif
 void FlushFolder(const fs::path& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+#if defined(__linux__)
+    syncfs(fd);
+#else
     fsync(fd);
+#endif
     close(fd);
 }
-#endif
 #endif
 
 // Only fully written data may reach the folder's place; errno says why not.
