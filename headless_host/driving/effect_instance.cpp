@@ -130,13 +130,17 @@ PF_PixelFormat FormatFor(int bit_depth, const PF_OutData& declared) {
 
 }  // namespace
 
+RenderedSize RenderedSizeOf(const project::Composition& comp, const project::Layer& layer) {
+    return {Rendered(layer.width > 0 ? layer.width : kDefaultSize, comp.downsample_x),
+            Rendered(layer.height > 0 ? layer.height : kDefaultSize, comp.downsample_y)};
+}
+
 EffectInstance::EffectInstance(Host& host, EffectType& type, A_long serial, project::Layer& layer,
                                project::Effect& effect)
     : host_(host), type_(type), serial_(serial), layer_(layer), effect_(effect) {
     const project::Composition& comp = host_.project().composition();
-    SetInput(Rendered(layer.width > 0 ? layer.width : kDefaultSize, comp.downsample_x),
-             Rendered(layer.height > 0 ? layer.height : kDefaultSize, comp.downsample_y),
-             FormatFor(comp.bit_depth, type_.setup_out()));
+    const RenderedSize size = RenderedSizeOf(comp, layer);
+    SetInput(size.width, size.height, FormatFor(comp.bit_depth, type_.setup_out()));
     PF_ParamDef input{};
     input.param_type = PF_Param_LAYER;
     params_.push_back(input);
@@ -306,7 +310,7 @@ FrameReply EffectInstance::RenderClassic() {
     frame.pre_render = Send(PF_Cmd_FRAME_SETUP);
     if (frame.pre_render.err != PF_Err_NONE) return frame;
     // Both images with their pixels before the command, as the host has them.
-    if (!PixelsOf(*input_) || !PixelsOf(OutputWorld())) {
+    if (!InputPixels() || !PixelsOf(OutputWorld())) {
         frame.render.err = PF_Err_OUT_OF_MEMORY;
     } else {
         frame.render = Send(PF_Cmd_RENDER);
@@ -430,7 +434,7 @@ PF_Err EffectInstance::CheckoutLayerPixels(A_long checkout_id, PF_EffectWorld** 
     if (!InCommand(PF_Cmd_SMART_RENDER) || !pixels || !layer_checkouts_.contains(checkout_id)) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    *pixels = PixelsOf(*input_);
+    *pixels = InputPixels();
     return *pixels ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
@@ -438,6 +442,13 @@ PF_Err EffectInstance::CheckoutOutput(PF_EffectWorld** output) {
     if (!InCommand(PF_Cmd_SMART_RENDER) || !output) return PF_Err_BAD_CALLBACK_PARAM;
     *output = PixelsOf(OutputWorld());
     return *output ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+}
+
+PF_EffectWorld* EffectInstance::InputPixels() {
+    const bool made = input_->effect_world().data != nullptr;
+    PF_EffectWorld* pixels = PixelsOf(*input_);
+    if (pixels && !made && input_source_) input_source_(*pixels);
+    return pixels;
 }
 
 PF_EffectWorld* EffectInstance::PixelsOf(World& world) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,13 @@ struct ParamUi {
     PF_ParamUIFlags ui_flags = 0;
     bool hidden = false;
 };
+
+// A layer's image size at the composition's render resolution; a layer of
+// no size renders at 64 x 64.
+struct RenderedSize {
+    A_long width, height;
+};
+RenderedSize RenderedSizeOf(const project::Composition& comp, const project::Layer& layer);
 
 class EffectInstance {
 public:
@@ -109,6 +117,10 @@ public:
     // are made as a render checks them out.
     World& input() { return *input_; }
     void SetInput(A_long width, A_long height, PF_PixelFormat format);
+    // What the input shows when its pixels are made for a render: the
+    // layer's pixels or the effect before this one's output, painted by
+    // `paint`; none leaves them cleared.
+    void SetInputSource(std::function<void(PF_EffectWorld&)> paint) { input_source_ = std::move(paint); }
     World* output() { return output_.get(); }
     // The output image, made like the input when there is none yet.
     World& OutputWorld();
@@ -153,6 +165,8 @@ private:
     // The image with its pixels, or null with the host told when there is
     // no memory for them.
     PF_EffectWorld* PixelsOf(World& world);
+    // The input with its pixels, painted from the source when just made.
+    PF_EffectWorld* InputPixels();
     std::vector<Reply> UserChange(PF_ParamIndex index, const project::StreamValue& value);
 
     Host& host_;
@@ -170,6 +184,7 @@ private:
     std::vector<A_long> changed_at_;
     PF_Handle sequence_data_ = nullptr;
     std::unique_ptr<World> input_;
+    std::function<void(PF_EffectWorld&)> input_source_;
     std::unique_ptr<World> output_;
     std::map<A_long, PF_ParamIndex> layer_checkouts_;
 

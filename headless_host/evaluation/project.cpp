@@ -7,6 +7,7 @@
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
+#include "headless_host/pixels/layer_image.h"
 
 namespace knotwell::host {
 
@@ -109,6 +110,20 @@ StreamStatus Project::SetKey(const StreamTarget& target, Ticks time, const proje
     return Change(target, time, [&](project::Stream& stream) { return stream.SetKey(time, value); }, *this);
 }
 
+std::function<void(PF_EffectWorld&)> Project::InputSource(const project::Layer& layer, const World* image) const {
+    if (image) return [image](PF_EffectWorld& into) { CopyConverted(image->effect_world(), into); };
+    if (!project::HasPixels(layer.pixels)) return nullptr;
+    return [&layer](PF_EffectWorld& into) { PaintLayerPixels(layer.pixels, layer.width, layer.height, into); };
+}
+
+FrameImage Project::LayerImage(const project::Layer& layer, const World* image) const {
+    if (image) return ToFrameImage(image->effect_world());
+    const RenderedSize size = RenderedSizeOf(comp_, layer);
+    World plain(size.width, size.height, PF_PixelFormat_ARGB32);
+    InputSource(layer, nullptr)(*plain.WithPixels());
+    return ToFrameImage(plain.effect_world());
+}
+
 RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
     RenderResult result;
     result.time = time;
@@ -123,19 +138,35 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
         ++passes_;
         in_pass_ = true;
         const long changes_before = changes_;
+        // Each effect starts from the image so far: the layer's own pixels,
+        // then the output of the last effect that rendered without an
+        // error. As in the host, an image lives only as long as the chain
+        // needs it: a layer costs the pixels of two renders at a time,
+        // however many effects it has.
+        World* image = nullptr;
+        const auto let_go = [](World* world) {
+            if (world) world->ReleasePixels();
+        };
         // Effects applied during the pass render from the next pass on.
         const std::size_t count = layer.effects.size();
         for (std::size_t i = 0; i < count; ++i) {
             if ((layer.effects[i].flags & AEGP_EffectFlags_ACTIVE) == 0) continue;
             EffectInstance* instance = InstanceOf(layer.effects[i]);
             if (!instance) continue;
-            result.effects.push_back({result.passes, i, instance->Render(time)});
-            // As in the host, an instance's images live for its render:
-            // a layer costs the pixels of one render at a time, however
-            // many effects it has.
+            instance->SetInputSource(InputSource(layer, image));
+            const FrameReply frame = instance->Render(time);
+            result.effects.push_back({result.passes, i, frame});
             instance->input().ReleasePixels();
-            if (World* output = instance->output()) output->ReleasePixels();
+            World* output = instance->output();
+            if (frame.rendered && frame.err() == PF_Err_NONE && output && output->effect_world().data) {
+                let_go(image);
+                image = output;
+            } else {
+                let_go(output);
+            }
         }
+        if (project::HasPixels(layer.pixels)) result.image = LayerImage(layer, image);
+        let_go(image);
         result.settled = changes_ == changes_before;
     }
     result.messages.assign(host_.messages().begin() + static_cast<std::ptrdiff_t>(first_message),

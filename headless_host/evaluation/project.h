@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,6 +26,7 @@
 
 #include "frame/host/pf_effect.h"
 #include "headless_host/driving/reply.h"
+#include "headless_host/pixels/layer_image.h"
 #include "headless_host/project/composition.h"
 
 namespace knotwell::host {
@@ -66,6 +69,9 @@ struct RenderResult {
     std::vector<EffectFrame> effects;
     std::vector<Message> messages;
     std::vector<InfoText> info;
+    // The layer's image after its effects in the last pass, for a layer
+    // with pixels of its own.
+    std::optional<FrameImage> image;
 
     // The first error of any pre-render or render, else PF_Err_NONE.
     PF_Err FirstError() const;
@@ -141,6 +147,11 @@ public:
     void Detach(const project::Effect& effect);
 
 private:
+    // What an effect's input shows: `image`, the chain's image so far, or
+    // with none the layer's own pixels (null: cleared).
+    std::function<void(PF_EffectWorld&)> InputSource(const project::Layer& layer, const World* image) const;
+    FrameImage LayerImage(const project::Layer& layer, const World* image) const;
+
     Host& host_;
     project::Composition comp_;
     project::Ticks current_time_ = 0;

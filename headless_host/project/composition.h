@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "headless_host/project/layer_pixels.h"
 #include "headless_host/project/stream.h"
 
 namespace knotwell::project {
@@ -40,6 +41,7 @@ struct Layer {
     A_long height = 0;
     Ticks start = 0;     // composition time of layer time 0
     Ticks duration = 0;  // in layer time
+    LayerPixels pixels;
     std::deque<Mask> masks;
     std::deque<Effect> effects;
 };

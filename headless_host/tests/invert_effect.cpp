@@ -1,0 +1,40 @@
+// A test effect that changes what it renders, so that a chain shows each
+// effect's input is the one before it's output: without smart render and
+// in 8 bits only, PF_Cmd_RENDER inverts the colour of the input
+// (premultiplied: alpha minus each channel). With its "Fail" box checked
+// it answers the render with an error instead.
+#include <cstring>
+
+#include "frame/host/pf_effect.h"
+
+namespace {
+
+PF_Err Invert(void*, A_long, A_long, PF_Pixel8* in, PF_Pixel8* out) {
+    *out = {in->alpha, static_cast<A_u_char>(in->alpha - in->red), static_cast<A_u_char>(in->alpha - in->green),
+            static_cast<A_u_char>(in->alpha - in->blue)};
+    return PF_Err_NONE;
+}
+
+PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
+    PF_ParamDef fail{};
+    fail.param_type = PF_Param_CHECKBOX;
+    std::strcpy(fail.name, "Fail");
+    out->num_params = 2;
+    return in->inter.add_param(in->effect_ref, -1, &fail);
+}
+
+PF_Err Render(PF_InData* in, PF_ParamDef* params[], PF_LayerDef* output) {
+    if (params[1]->u.bd.value) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+    return in->utils->iterate(in, 0, output->height, &params[0]->u.ld, nullptr, nullptr, &Invert, output);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
+    PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void*) {
+    switch (cmd) {
+        case PF_Cmd_PARAMS_SETUP: return ParamsSetup(in, out);
+        case PF_Cmd_RENDER: return Render(in, params, output);
+        default: return PF_Err_NONE;
+    }
+}
