@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/picture/png_file.h"
 #include "vertex_editor/params.h"
 
 namespace knotwell::cli {
 namespace {
 
 constexpr std::string_view kKnotwell = "Knotwell";
+// Twice a picture cell's size, for screens of a high resolution.
+constexpr int kThumbnailWidth = 400;
+constexpr int kThumbnailHeight = 640;
 
 const std::map<int, std::vector<MaskShot>> kNoFrames;
 
@@ -19,7 +23,8 @@ long Whole(const host::EffectInstance& instance, PF_ParamIndex index, project::T
 
 }  // namespace
 
-void FrameCaptures::Capture(const host::Project& project, const project::Layer& layer, int frame) {
+void FrameCaptures::Capture(const host::Project& project, const project::Layer& layer, int frame,
+                            const host::FrameImage* image) {
     LayerCaptures& captures = layers_[&layer];
     if (captures.baked || frame < 0) return;
     if (captures.seen.size() <= static_cast<std::size_t>(frame)) captures.seen.resize(static_cast<std::size_t>(frame) + 1);
@@ -37,6 +42,10 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
         shots.push_back({std::get<project::MaskOutline>(layer.masks[m].outline.ValueAt(time)), driven[m]});
     }
+    if (image) {
+        const host::FrameImage small = host::Shrunk(*image, kThumbnailWidth, kThumbnailHeight);
+        captures.thumbnails[frame] = picture::EncodePng(small.width, small.height, small.rgba.data());
+    }
     captures.Thin();
 }
 
@@ -45,6 +54,7 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
 void FrameCaptures::LayerCaptures::Thin() {
     for (;;) {
         std::erase_if(frames, [this](const auto& entry) { return !Keeps(entry.first); });
+        std::erase_if(thumbnails, [this](const auto& entry) { return !Keeps(entry.first); });
         if (frames.size() <= kKeptFrames) return;
         step *= 2;
     }
@@ -63,6 +73,13 @@ bool FrameCaptures::Baked(const project::Layer& layer) const {
 const std::map<int, std::vector<MaskShot>>& FrameCaptures::Frames(const project::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? kNoFrames : found->second.frames;
+}
+
+std::string FrameCaptures::Thumbnail(const project::Layer& layer, int frame) const {
+    const auto found = layers_.find(&layer);
+    if (found == layers_.end()) return {};
+    const auto thumbnail = found->second.thumbnails.find(frame);
+    return thumbnail == found->second.thumbnails.end() ? std::string() : thumbnail->second;
 }
 
 std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const project::Layer& layer,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "headless_host/evaluation/project.h"
@@ -27,11 +28,15 @@ public:
 
     // The layer's masks at layer frame `frame` as they are now, unless the
     // layer has been baked; a frame rendered again replaces its shapes.
-    void Capture(const host::Project& project, const project::Layer& layer, int frame);
+    // With the rendered image, a small copy of it is kept for the picture.
+    void Capture(const host::Project& project, const project::Layer& layer, int frame,
+                 const host::FrameImage* image = nullptr);
     void MarkBaked(const project::Layer& layer) { layers_[&layer].baked = true; }
     bool Baked(const project::Layer& layer) const;
     // The frames kept, each with the shots of every mask in mask order.
     const std::map<int, std::vector<MaskShot>>& Frames(const project::Layer& layer) const;
+    // The small copy of a kept frame's image as PNG bytes; empty for none.
+    std::string Thumbnail(const project::Layer& layer, int frame) const;
     // How many frames were captured (each once, however often rendered).
     std::size_t FrameCount(const project::Layer& layer) const;
 
@@ -39,6 +44,7 @@ private:
     struct LayerCaptures {
         bool baked = false;
         std::map<int, std::vector<MaskShot>> frames;
+        std::map<int, std::string> thumbnails;
         int step = 1;  // between kept frames, first and last aside
         int first = 0;
         int last = -1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kResult = "result.json";
+constexpr const char* kFrames = "frames";
 
 // ---- what a signal takes back ----
 
@@ -40,6 +42,9 @@ constexpr const char* kResult = "result.json";
 struct Leftover {
     char folder[4096];
     volatile std::sig_atomic_t pictures;  // picture-N.svg names up to this N
+    // frames/L-FFFF.png names: layers 1 to frame_layers, frames below frames.
+    volatile std::sig_atomic_t frame_layers;
+    volatile std::sig_atomic_t frames;
     volatile std::sig_atomic_t active;
     char made[4096];  // an output folder this run made, removed if still empty; or ""
 };
@@ -53,6 +58,25 @@ bool Append(char*& at, const char* end, const char* text) {
     }
     *at = '\0';
     return true;
+}
+
+void Raise(volatile std::sig_atomic_t& count, long at_least) {
+    const std::sig_atomic_t known = count;
+    if (at_least > known) count = static_cast<std::sig_atomic_t>(at_least);
+}
+
+// Appends `number` in decimal, at least `digits` of them; false when it
+// does not fit.
+bool AppendNumber(char*& at, const char* end, long number, int digits) {
+    char reversed[24];
+    int count = 0;
+    for (long rest = number; (rest > 0 || count < digits) && count < 20; rest /= 10) {
+        reversed[count++] = static_cast<char>('0' + rest % 10);
+    }
+    char text[24];
+    for (int i = 0; i < count; ++i) text[i] = reversed[count - 1 - i];
+    text[count] = '\0';
+    return Append(at, end, text);
 }
 
 void RemoveOne(const char* folder, const char* name) {
@@ -77,27 +101,36 @@ void RemoveFolder(const char* folder) {
 #endif
 }
 
-void TakeBack(const char* folder, long pictures) {
+void TakeBack(const char* folder) {
     RemoveOne(folder, kResult);
     RemoveOne(folder, "picture.svg");
-    for (long n = 2; n <= pictures; ++n) {
-        char name[32] = "picture-";
-        char digits[24];
-        int count = 0;
-        for (long rest = n; rest > 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+    for (long n = 2; n <= leftover.pictures; ++n) {
+        char name[48] = "picture-";
         char* at = name + 8;
-        while (count > 0) *at++ = digits[--count];
-        *at = '\0';
-        char* end = at;
-        Append(end, name + sizeof name, ".svg");
-        RemoveOne(folder, name);
+        if (AppendNumber(at, name + sizeof name, n, 1) && Append(at, name + sizeof name, ".svg")) RemoveOne(folder, name);
+    }
+    for (long layer = 1; layer <= leftover.frame_layers; ++layer) {
+        for (long frame = 0; frame < leftover.frames; ++frame) {
+            char name[64] = "frames/";
+            char* at = name + 7;
+            if (AppendNumber(at, name + sizeof name, layer, 1) && Append(at, name + sizeof name, "-") &&
+                AppendNumber(at, name + sizeof name, frame, 4) && Append(at, name + sizeof name, ".png")) {
+                RemoveOne(folder, name);
+            }
+        }
+    }
+    char frames[sizeof leftover.folder + 16];
+    char* at = frames;
+    if (Append(at, frames + sizeof frames, folder) && Append(at, frames + sizeof frames, "/") &&
+        Append(at, frames + sizeof frames, kFrames)) {
+        RemoveFolder(frames);
     }
     RemoveFolder(folder);
 }
 
 extern "C" void OnInterrupt(int signal_number) {
     if (leftover.active) {
-        TakeBack(leftover.folder, leftover.pictures);
+        TakeBack(leftover.folder);
         if (leftover.made[0] != '\0') RemoveFolder(leftover.made);  // only if empty
     }
     std::signal(signal_number, SIG_DFL);
@@ -119,11 +152,11 @@ void Keep(char (&into)[4096], const fs::path& path) {
     into[size] = '\0';
 }
 
-void Watch(const fs::path& folder, long pictures, const fs::path& made) {
+// The counts of what to take back stay: they only grow over a run.
+void Watch(const fs::path& folder, const fs::path& made) {
     leftover.active = 0;
     Keep(leftover.made, made);
     Keep(leftover.folder, folder);
-    leftover.pictures = static_cast<std::sig_atomic_t>(pictures);
     leftover.active = leftover.folder[0] != '\0';
     for (const int signal_number : kInterruptions) std::signal(signal_number, &OnInterrupt);
 }
@@ -169,24 +202,56 @@ long PictureNumber(const std::string& name) {
     return number >= 2 ? number : 0;
 }
 
-// The highest picture number of the previous set; RunError when the folder
-// holds anything a run did not write.
-long CheckPreviousSet(const fs::path& folder, const fs::path& shown) {
-    long pictures = 0;
+// The layer number and frame of frames/L-FFFF.png, or none for any other name.
+std::optional<std::pair<long, long>> FrameNumbers(const std::string& name) {
+    const std::size_t dash = name.find('-');
+    if (dash == std::string::npos || !name.ends_with(".png")) return std::nullopt;
+    const std::string layer = name.substr(0, dash);
+    const std::string frame = name.substr(dash + 1, name.size() - dash - 1 - 4);
+    const auto digits = [](const std::string& text, std::size_t least) {
+        return text.size() >= least && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(layer, 1) || layer[0] == '0' || !digits(frame, 4) || (frame.size() > 4 && frame[0] == '0')) {
+        return std::nullopt;
+    }
+    return std::pair{std::stol(layer), std::stol(frame)};
+}
+
+// Calls `each(name, status)` for every entry of `folder`.
+template <class Each>
+void ForEachEntry(const fs::path& folder, const fs::path& shown, Each each) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        const fs::file_status status = entry->symlink_status();
-        const bool file = fs::is_regular_file(status) || fs::is_symlink(status);
-        const long picture = PictureNumber(name);
-        if (!file || (name != kResult && picture == 0)) {
-            throw RunError("the output folder " + shown.string() + " holds " + (file ? "" : "the folder ") + "\"" +
-                           name + "\", which no run wrote: give a new or empty folder, or one of earlier results");
-        }
-        pictures = std::max(pictures, picture);
+        each(entry->path().filename().string(), entry->symlink_status());
     }
     if (error) throw RunError("cannot read the output folder " + shown.string() + ": " + error.message());
-    return pictures;
+}
+
+[[noreturn]] void NotOurs(const fs::path& shown, const std::string& name, bool file) {
+    throw RunError("the output folder " + shown.string() + " holds " + (file ? "" : "the folder ") + "\"" + name +
+                   "\", which no run wrote: give a new or empty folder, or one of earlier results");
+}
+
+bool IsFile(const fs::file_status& status) { return fs::is_regular_file(status) || fs::is_symlink(status); }
+
+// Notes the previous set's highest picture number and frame names in
+// `leftover`'s counts; RunError when the folder holds anything a run did
+// not write.
+void CheckPreviousSet(const fs::path& folder, const fs::path& shown) {
+    ForEachEntry(folder, shown, [&](const std::string& name, const fs::file_status& status) {
+        if (name == kFrames && fs::is_directory(status)) {
+            ForEachEntry(folder / kFrames, shown, [&](const std::string& frame_name, const fs::file_status& frame) {
+                const auto numbers = FrameNumbers(frame_name);
+                if (!IsFile(frame) || !numbers) NotOurs(shown, std::string(kFrames) + "/" + frame_name, IsFile(frame));
+                Raise(leftover.frame_layers, numbers->first);
+                Raise(leftover.frames, numbers->second + 1);
+            });
+            return;
+        }
+        const long picture = PictureNumber(name);
+        if (!IsFile(status) || (name != kResult && picture == 0)) NotOurs(shown, name, IsFile(status));
+        Raise(leftover.pictures, picture);
+    });
 }
 
 std::string RandomSuffix() {
@@ -270,6 +335,12 @@ bool Exchange([[maybe_unused]] const fs::path& staging, [[maybe_unused]] const f
 
 }  // namespace
 
+std::string FrameName(std::size_t layer, int frame) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", frame);
+    return std::string(kFrames) + "/" + std::to_string(layer + 1) + "-" + digits + ".png";
+}
+
 std::string PictureName(std::size_t index) {
     return index == 0 ? "picture.svg" : "picture-" + std::to_string(index + 1) + ".svg";
 }
@@ -291,7 +362,10 @@ OutputFolder::OutputFolder(fs::path folder) : shown_(std::move(folder)) {
     }
     Lock();
     try {
-        const long pictures = CheckPreviousSet(folder_, shown_);
+        leftover.pictures = 0;
+        leftover.frame_layers = 0;
+        leftover.frames = 0;
+        CheckPreviousSet(folder_, shown_);
         for (int attempt = 0; staging_.empty(); ++attempt) {
             const fs::path candidate = folder_.parent_path() / ("." + folder_.filename().string() + ".new-" + RandomSuffix());
             if (fs::create_directory(candidate, error)) {
@@ -306,7 +380,7 @@ OutputFolder::OutputFolder(fs::path folder) : shown_(std::move(folder)) {
         struct stat old_folder;
         if (stat(folder_.c_str(), &old_folder) == 0) chmod(staging_.c_str(), old_folder.st_mode & 07777);
 #endif
-        Watch(staging_, pictures, made_ ? folder_ : fs::path());
+        Watch(staging_, made_ ? folder_ : fs::path());
     } catch (...) {
         Unlock();
         throw;
@@ -324,9 +398,17 @@ OutputFolder::~OutputFolder() {
     Unlock();
 }
 
-void OutputFolder::ExpectPictures(std::size_t count) {
-    const std::sig_atomic_t known = leftover.pictures;
-    leftover.pictures = std::max(known, static_cast<std::sig_atomic_t>(count));
+void OutputFolder::ExpectPictures(std::size_t count) { Raise(leftover.pictures, static_cast<long>(count)); }
+
+void OutputFolder::WriteFrame(std::size_t layer, int frame, std::string_view png) {
+    // Counted before the file exists, so that an interruption finds it.
+    Raise(leftover.frame_layers, static_cast<long>(layer) + 1);
+    Raise(leftover.frames, frame + 1L);
+    std::error_code error;
+    fs::create_directory(staging_ / kFrames, error);
+    // A frame rendered again replaces its file.
+    fs::remove(staging_ / FrameName(layer, frame), error);
+    Write(FrameName(layer, frame), png);
 }
 
 void OutputFolder::Write(const std::string& name, std::string_view text) {
@@ -357,7 +439,7 @@ void OutputFolder::Commit() {
             }
         }
         committed_ = true;
-        Watch(previous, leftover.pictures, fs::path());
+        Watch(previous, fs::path());
     }
     FlushFolder(folder_.parent_path());
     std::error_code ignored;

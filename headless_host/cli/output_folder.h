@@ -22,7 +22,7 @@ class OutputFolder {
 public:
     // Makes the folder when missing and checks it holds nothing but a
     // previous run's results (result.json, picture.svg, picture-2.svg,
-    // ...), which the new set replaces; takes the folder's lock and makes
+    // ..., frames/1-0000.png, ...), which the new set replaces; takes the folder's lock and makes
     // the fresh folder beside it. RunError when any of it cannot be done.
     explicit OutputFolder(std::filesystem::path folder);
     // Without Commit, the fresh folder goes and the previous set stays.
@@ -35,6 +35,9 @@ public:
     void ExpectPictures(std::size_t count);
     // One file of the new set; RunError when it cannot be written.
     void Write(const std::string& name, std::string_view text);
+    // The PNG of frame `frame` of layer `layer` (from 0), as FrameName
+    // names it; a frame written again replaces the earlier one.
+    void WriteFrame(std::size_t layer, int frame, std::string_view png);
     // The new set takes the folder's place and the previous one is removed;
     // RunError, with the previous set in place, when that fails.
     void Commit();
@@ -53,6 +56,9 @@ private:
     bool made_ = false;        // the folder did not exist before this run
     bool committed_ = false;
 };
+
+// A rendered frame of layer `layer` (from 0): frames/1-0000.png, ...
+std::string FrameName(std::size_t layer, int frame);
 
 // The picture of layer `index` (from 0): picture.svg, picture-2.svg, ...
 std::string PictureName(std::size_t index);

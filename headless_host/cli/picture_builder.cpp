@@ -14,8 +14,10 @@ void AddDriven(std::vector<bool>& marks, const std::vector<bool>& driven) {
     for (std::size_t v = 0; v < driven.size(); ++v) marks[v] = marks[v] || driven[v];
 }
 
-picture::PicturePanel LivePanel(const project::Layer& layer, const std::map<int, std::vector<MaskShot>>& frames) {
-    picture::PicturePanel panel{"Live (as rendered)", {}};
+picture::PicturePanel LivePanel(const project::Layer& layer, const FrameCaptures& captures) {
+    const std::map<int, std::vector<MaskShot>>& frames = captures.Frames(layer);
+    picture::PicturePanel panel{"Live (as rendered)", {}, {}};
+    for (const auto& entry : frames) panel.images.push_back(captures.Thumbnail(layer, entry.first));
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
         picture::PictureMask mask = EmptyMask(layer.masks[m]);
         for (const auto& [frame, shots] : frames) {
@@ -30,7 +32,7 @@ picture::PicturePanel LivePanel(const project::Layer& layer, const std::map<int,
 // The masks as the project holds them now, at each of the frames.
 picture::PicturePanel ProjectPanel(const host::Project& project, const project::Layer& layer,
                                    const std::vector<int>& frames, std::string title) {
-    picture::PicturePanel panel{std::move(title), {}};
+    picture::PicturePanel panel{std::move(title), {}, {}};
     for (const project::Mask& mask : layer.masks) panel.masks.push_back(EmptyMask(mask));
     const project::Ticks step = project.composition().time_step;
     for (const int frame : frames) {
@@ -60,7 +62,7 @@ picture::Picture BuildPicture(const host::Project& project, const project::Layer
     }
     for (const auto& entry : live) picture.frame_numbers.push_back(entry.first);
     picture.frame_count = captures.FrameCount(layer);
-    picture.panels.push_back(LivePanel(layer, live));
+    picture.panels.push_back(LivePanel(layer, captures));
     if (captures.Baked(layer)) {
         picture.panels.push_back(ProjectPanel(project, layer, picture.frame_numbers, "Baked (mask keyframes)"));
     }

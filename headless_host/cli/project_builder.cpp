@@ -1,11 +1,14 @@
 #include "headless_host/cli/project_builder.h"
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
 #include "headless_host/cli/control_setting.h"
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
+#include "headless_host/cli/whole_file.h"
+#include "headless_host/picture/png_file.h"
 #include "headless_host/driving/effect_type.h"
 
 namespace knotwell::cli {
@@ -42,6 +45,30 @@ std::string InstalledNames(const host::Host& host) {
     return names.empty() ? "none" : names;
 }
 
+// The project file's names are UTF-8, whatever the system's own encoding.
+std::filesystem::path Utf8Path(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+
+// The layer's pixels; a picture is read from its file, RunError naming the
+// project's place when it cannot be.
+project::LayerPixels LayerPixels(RunState& state, const project_file::LayerPixelsDescription& pixels,
+                                 const std::string& folder, const std::string& path) {
+    if (const auto* solid = std::get_if<project_file::SolidColour>(&pixels)) {
+        project::SolidPixels colour;
+        for (std::size_t c = 0; c < colour.rgba.size(); ++c) colour.rgba[c] = static_cast<std::uint8_t>(solid->rgba[c]);
+        return colour;
+    }
+    if (std::holds_alternative<project_file::TestPattern>(pixels)) return project::PatternPixels{};
+    const std::filesystem::path file = Utf8Path(folder) / Utf8Path(std::get<project_file::PictureFile>(pixels).name);
+    const std::string where = project_file::FieldPath(project_file::FieldPath(path, "pixels"), "png");
+    try {
+        return picture::DecodePng(ReadWholeFile(file, state.progress));
+    } catch (const RunError& failure) {
+        throw RunError(where, failure.what());
+    } catch (const std::runtime_error& failure) {
+        throw RunError(where, "cannot use " + file.string() + ": " + failure.what());
+    }
+}
+
 }  // namespace
 
 host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
@@ -75,17 +102,23 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
     comp.downsample_y = {1, static_cast<A_u_long>(comp_description.downsample_y)};
     comp.bit_depth = comp_description.bit_depth;
 
+    // Pictures first, each read with a progress of its own.
+    std::vector<project::LayerPixels> pixels;
     long items = 0;
     for (const project_file::LayerDescription& layer : description.layers) {
+        pixels.push_back(layer.pixels ? LayerPixels(state, *layer.pixels, description.folder.text, layer.path.text)
+                                      : project::LayerPixels{});
         items += 1 + static_cast<long>(layer.masks.size() + layer.effects.size());
     }
     state.progress.Start("building the project (layers, masks and effects)", items);
-    for (const project_file::LayerDescription& layer_description : description.layers) {
+    for (std::size_t i = 0; i < description.layers.size(); ++i) {
+        const project_file::LayerDescription& layer_description = description.layers[i];
         project::Layer& layer = state.project.AddLayer({.name = layer_description.name,
                                                         .width = layer_description.width,
                                                         .height = layer_description.height,
                                                         .start = layer_description.start * comp.time_step,
                                                         .duration = layer_description.duration * comp.time_step});
+        layer.pixels = std::move(pixels[i]);
         state.progress.Advance();
         for (const project_file::MaskDescription& mask : layer_description.masks) {
             AddMask(state, layer, mask);

@@ -1,9 +1,6 @@
 #include "headless_host/cli/run_command.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <new>
 #include <iomanip>
 #include <sstream>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "headless_host/cli/picture_builder.h"
+#include "headless_host/picture/png_file.h"
 #include "headless_host/cli/project_builder.h"
 #include "headless_host/cli/output_folder.h"
 #include "headless_host/cli/project_file/read_project.h"
@@ -19,6 +17,7 @@
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/step_player.h"
 #include "headless_host/cli/terminal_text.h"
+#include "headless_host/cli/whole_file.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/loading/plugin_library.h"
 
@@ -28,33 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace pf = project_file;
 
-// The whole file, or RunError saying why it cannot be read.
-std::string ReadWholeFile(const fs::path& path, Progress& progress) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status)) throw RunError("cannot read " + path.string() + ": no such file");
-    if (fs::is_directory(status)) throw RunError("cannot read " + path.string() + ": it is a folder, not a file");
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw RunError("cannot read " + path.string() + ": " +
-                       (errno != 0 ? std::strerror(errno) : "it cannot be opened"));
-    }
-    // Read in blocks into the one string: the text is the largest thing a
-    // run holds for a large file, and it is held once.
-    std::string text;
-    const auto size = fs::is_regular_file(status) ? fs::file_size(path, error) : 0;
-    if (!error && size > 0) text.reserve(static_cast<std::size_t>(size));
-    progress.Start("reading " + path.string() + " (bytes)", static_cast<long>(error ? 0 : size));
-    char block[1 << 16];
-    while (file.read(block, sizeof block) || file.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(file.gcount()));
-        progress.Advance(static_cast<long>(file.gcount()));
-    }
-    if (file.bad()) throw RunError("cannot read " + path.string() + ": the read failed");
-    return text;
-}
-
 pf::ProjectDescription ReadProjectFile(const fs::path& path, Progress& progress) {
     const std::string text = ReadWholeFile(path, progress);
     progress.Start("reading the project (values)");
@@ -62,7 +34,10 @@ pf::ProjectDescription ReadProjectFile(const fs::path& path, Progress& progress)
         pf::ReadProject(text, [&progress](std::size_t values) { progress.Advance(static_cast<long>(values)); });
     progress.Finish();
     if (!project.ok()) throw RunError(path.string(), pf::ToString(project.error()));
-    return std::move(project).value();
+    pf::ProjectDescription description = std::move(project).value();
+    const std::u8string folder = path.parent_path().u8string();
+    description.folder.text.assign(folder.begin(), folder.end());
+    return description;
 }
 
 std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
@@ -121,7 +96,7 @@ std::string Count(std::size_t count, const std::string& one, const std::string& 
 constexpr std::size_t kListedLines = 20;
 
 void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<fs::path>& files,
-                  std::ostream& out) {
+                  const fs::path& frames_folder, std::ostream& out) {
     const pf::ProjectDescription& result = outcome.result;
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
         << std::setprecision(2) << seconds << " s; "
@@ -161,6 +136,10 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     if (report.refusals.size() > kListedLines) {
         out << "  and " << Count(report.refusals.size() - kListedLines, "refusal more", "refusals more") << "\n";
     }
+    if (outcome.frames_written > 0) {
+        out << "  wrote " << Count(static_cast<std::size_t>(outcome.frames_written), "frame", "frames") << " as PNG in "
+            << Printable(frames_folder.string()) << "\n";
+    }
     for (std::size_t i = 0; i < files.size() && i < kListedLines; ++i) {
         out << "  wrote " << Printable(files[i].string()) << "\n";
     }
@@ -172,12 +151,13 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
 }  // namespace
 
 RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path& plugins, Progress& progress,
-                      const HostProbe& probe) {
+                      const HostProbe& probe, FrameWriter write_frame) {
     const std::vector<host::InstalledEffect> effects = FindPlugins(plugins);
     host::Host host(effects.front().generation);
     if (probe.prepare) probe.prepare(host);
     for (const host::InstalledEffect& effect : effects) host.Load(effect.path).GlobalSetup();
     RunState state(host, progress);
+    state.write_frame = std::move(write_frame);
     try {
         BuildProject(state, description);
         PlaySteps(state, description.steps);
@@ -197,7 +177,7 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
 
     ShowEffectControls(state.project, progress);
     RunOutcome outcome{DescribeProject(state, description.composition), {}, state.frames_rendered,
-                       state.unsettled_frames, state.failed_frames};
+                       state.unsettled_frames, state.failed_frames, state.frames_written};
     const project::Composition& comp = state.project.composition();
     progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
     for (const project::Layer& layer : comp.layers) {
@@ -224,11 +204,16 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
                 host.TraceCalls([&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; });
             };
         }
-        const RunOutcome outcome = RunProject(description, options.plugins, progress, probe);
+        const RunOutcome outcome =
+            RunProject(description, options.plugins, progress, probe,
+                       [&out_folder](std::size_t layer, int frame, const host::FrameImage& image) {
+                           out_folder.WriteFrame(layer, frame,
+                                                 picture::EncodePng(image.width, image.height, image.rgba.data()));
+                       });
         const std::vector<fs::path> files = WriteOutputs(outcome, out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        PrintSummary(outcome, seconds.count(), files, out);
+        PrintSummary(outcome, seconds.count(), files, out_folder.PathOf("frames"), out);
         return 0;
     } catch (const std::bad_alloc&) {
         progress.Finish();

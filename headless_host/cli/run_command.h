@@ -1,6 +1,7 @@
 // `knotwell-host run`: loads the plug-ins, builds a project file's project,
-// plays its steps, and writes result.json and the picture of every layer
-// into the output folder, all or nothing.
+// plays its steps, and writes result.json, the picture of every layer and
+// the rendered frames of the layers with pixels into the output folder,
+// all or nothing.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/project_file/description.h"
+#include "headless_host/cli/run_state.h"
 #include "headless_host/host.h"
 #include "headless_host/picture/picture.h"
 
@@ -30,6 +32,7 @@ struct RunOutcome {
     long frames_rendered = 0;
     long unsettled_frames = 0;  // still changing after the host's last pass
     long failed_frames = 0;     // an effect answered the frame with an error
+    long frames_written = 0;    // given to the frame writer
 };
 
 // A look inside a run for the tests that make the host fail: `prepare`
@@ -43,8 +46,9 @@ struct HostProbe {
 
 // Loads the plug-in libraries of the folder `plugins`, builds the project,
 // plays its steps and sets everything down. RunError when it cannot.
+// Each rendered image of a layer with pixels goes to `write_frame`.
 RunOutcome RunProject(const project_file::ProjectDescription& description, const std::filesystem::path& plugins,
-                      Progress& progress, const HostProbe& probe = {});
+                      Progress& progress, const HostProbe& probe = {}, FrameWriter write_frame = {});
 
 // Prints a short summary on `out`, or one line on `err` when the run
 // cannot be made; returns the process exit code.

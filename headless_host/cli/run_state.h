@@ -5,6 +5,7 @@
 // reports.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,10 @@
 #include "headless_host/host.h"
 
 namespace knotwell::cli {
+
+// Where the rendered image of a frame of a layer with pixels goes: the
+// layer's position (from 0), its frame, the image.
+using FrameWriter = std::function<void(std::size_t layer, int frame, const host::FrameImage& image)>;
 
 struct RunState {
     RunState(host::Host& run_host, Progress& run_progress)
@@ -35,6 +40,8 @@ struct RunState {
     long frames_rendered = 0;
     long unsettled_frames = 0;
     long failed_frames = 0;  // an effect answered with an error
+    FrameWriter write_frame;  // none: the images are not kept
+    long frames_written = 0;
 };
 
 }  // namespace knotwell::cli

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "headless_host/picture/picture.h"
+#include "headless_host/picture/png_file.h"
 #include "headless_host/picture/svg_text.h"
 
 namespace knotwell::picture {
@@ -160,6 +161,12 @@ void DrawCell(std::string& svg, const Picture& picture, const PicturePanel& pane
     svg += "<rect x=\"" + view.X(view.layer.left) + "\" y=\"" + view.Y(view.layer.top) + "\" width=\"" +
            SvgNumber(view.layer.Width() * view.scale) + "\" height=\"" + SvgNumber(view.layer.Height() * view.scale) +
            "\" fill=\"#f1f3f5\" stroke=\"#adb5bd\" stroke-dasharray=\"4 3\"/>";
+    if (frame < panel.images.size() && !panel.images[frame].empty()) {
+        svg += "<image x=\"" + view.X(view.layer.left) + "\" y=\"" + view.Y(view.layer.top) + "\" width=\"" +
+               SvgNumber(view.layer.Width() * view.scale) + "\" height=\"" +
+               SvgNumber(view.layer.Height() * view.scale) +
+               "\" preserveAspectRatio=\"none\" href=\"data:image/png;base64," + Base64(panel.images[frame]) + "\"/>";
+    }
     for (std::size_t m = 0; m < panel.masks.size(); ++m) DrawMask(svg, view, panel.masks[m], m, frame, label);
     svg += "</g>" + Text(view.width / 2, view.height + 15, 11, "#495057", label, " text-anchor=\"middle\"") + "</g>";
 }

@@ -33,11 +33,16 @@ std::set<std::string> Names(const fs::path& scratch) {
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-void WriteSet(const fs::path& out, const std::string& result, std::size_t pictures) {
+// A set of `pictures` layers, each with `frames` frames, frame 0 written twice.
+void WriteSet(const fs::path& out, const std::string& result, std::size_t pictures, int frames = 0) {
     OutputFolder folder(out);
     folder.ExpectPictures(pictures);
     folder.Write("result.json", result);
-    for (std::size_t i = 0; i < pictures; ++i) folder.Write(cli::PictureName(i), "<svg/>");
+    for (std::size_t i = 0; i < pictures; ++i) {
+        folder.Write(cli::PictureName(i), "<svg/>");
+        for (int frame = 0; frame < frames; ++frame) folder.WriteFrame(i, frame, "first");
+        if (frames > 0) folder.WriteFrame(i, 0, "again");
+    }
     folder.Commit();
 }
 
@@ -59,10 +64,31 @@ TEST(OutputFolder, ANewSetReplacesTheOldOneWholeStalePicturesIncluded) {
     EXPECT_EQ(Names(scratch.path()), (std::set<std::string>{"out", "out/result.json", "out/picture.svg"}));
 }
 
+TEST(OutputFolder, FramesAreReplacedWithTheSet) {
+    const ScratchFolder scratch;
+    const fs::path out = scratch.path() / "out";
+    WriteSet(out, "two layers", 2, 3);
+    {
+        OutputFolder folder(out);  // a long layer, from its frame 10,000
+        folder.WriteFrame(0, 10000, "late");
+        folder.Commit();
+    }
+    EXPECT_EQ(cli::FrameName(0, 10000), "frames/1-10000.png");
+    EXPECT_EQ(ReadFile(out / "frames/1-10000.png"), "late");
+    WriteSet(out, "two layers", 2, 3);
+    EXPECT_EQ(ReadFile(out / "frames/2-0000.png"), "again");
+    EXPECT_EQ(ReadFile(out / "frames/2-0002.png"), "first");
+    WriteSet(out, "one layer", 1, 1);
+    EXPECT_EQ(Names(scratch.path()), (std::set<std::string>{"out", "out/result.json", "out/picture.svg", "out/frames",
+                                                            "out/frames/1-0000.png"}));
+    WriteSet(out, "no frames", 1);
+    EXPECT_FALSE(fs::exists(out / "frames"));
+}
+
 TEST(OutputFolder, AFailedOrAbandonedRunLeavesThePreviousSetAndNothingElse) {
     const ScratchFolder scratch;
     const fs::path out = scratch.path() / "out";
-    WriteSet(out, "previous", 2);
+    WriteSet(out, "previous", 2, 3);
     const std::set<std::string> before = Names(scratch.path());
     {
         OutputFolder abandoned(out);  // as when the run fails after the check
@@ -139,6 +165,13 @@ const InTheWay kInTheWay[] = {
          WriteText(out / "notes.txt", "mine");
      },
      " holds \"notes.txt\", which no run wrote: give a new or empty folder, or one of earlier results"},
+    {"a stray file among the frames",
+     [](const fs::path& out) {
+         fs::create_directories(out / "frames");
+         WriteText(out / "frames/1-0000.png", "frame");
+         WriteText(out / "frames/1-00.png", "not ours");
+     },
+     " holds \"frames/1-00.png\", which no run wrote: give a new or empty folder, or one of earlier results"},
     {"a folder named as a picture",
      [](const fs::path& out) { fs::create_directories(out / "picture.svg"); },
      " holds the folder \"picture.svg\", which no run wrote: give a new or empty folder, or one of earlier results"},

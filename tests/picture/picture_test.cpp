@@ -1,4 +1,5 @@
 #include "headless_host/picture/picture.h"
+#include "headless_host/picture/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,10 @@ Picture TwoPanels(int frames) {
     for (int f = 0; f < frames; ++f) picture.frame_numbers.push_back(f);
     PictureMask open_mask = Square("Mask & 2", frames, 40);
     open_mask.open = true;
-    picture.panels = {{"Live (instances driving)", {Square("Mask 1", frames, 100), open_mask}},
-                      {"Baked (keyframes)", {Square("Mask 1", frames, 100), open_mask}}};
+    // The live panel's first frame has its rendered image.
+    const std::uint8_t two_pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
+    picture.panels = {{"Live (instances driving)", {Square("Mask 1", frames, 100), open_mask}, {EncodePng(2, 1, two_pixels)}},
+                      {"Baked (keyframes)", {Square("Mask 1", frames, 100), open_mask}, {}}};
     picture.panels[1].masks[0].driven.clear();
     return picture;
 }
@@ -73,6 +76,8 @@ TEST(PictureTest, DrawsEveryPanelAtTheSameFramesAtMostTenOfThem) {
         EXPECT_EQ(Count(svg, ">frame 0<"), 2u);
         EXPECT_EQ(Count(svg, ">frame " + std::to_string(frames - 1) + "<"), 2u);
         EXPECT_NE(svg.find("Layer &quot;Solid&quot; &lt;after bake&gt;"), std::string::npos);
+        EXPECT_EQ(Count(svg, "<image "), 1u);
+        EXPECT_EQ(Count(svg, "href=\"data:image/png;base64,iVBORw0KGgo"), 1u);  // the PNG signature
     }
     // Two handles of the one driven vertex, per frame, for both masks live
     // but only for the open mask once baked.
@@ -81,7 +86,7 @@ TEST(PictureTest, DrawsEveryPanelAtTheSameFramesAtMostTenOfThem) {
 
 TEST(PictureTest, SurvivesDegenerateInput) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    Picture picture{"", nan, -1, {7}, {{"\x01 broken \xff name", {}}}};
+    Picture picture{"", nan, -1, {7}, {{"\x01 broken \xff name", {}, {"not a PNG"}}}};
     picture.panels[0].masks = {
         {"none", false, {{}}, {}},
         {"one", false, {{{10, 10, 0, 0, 0, 0}}}, {true}},
@@ -101,6 +106,30 @@ TEST(SvgTextTest, EscapesMarkupAndWhatXmlCannotHold) {
     EXPECT_EQ(SvgNumber(1.0), "1");
     EXPECT_EQ(SvgNumber(-0.001), "0");
     EXPECT_EQ(SvgNumber(2.345), "2.35");
+}
+
+}  // namespace
+}  // namespace knotwell::picture
+
+namespace knotwell::picture {
+namespace {
+
+TEST(PngFile, AnImageReadsBackAsItWasWrittenAndOtherBytesAreRefused) {
+    const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 128, 255, 64, 1, 2, 3, 0, 9, 8, 7, 6};
+    const project::PicturePixels back = DecodePng(EncodePng(2, 2, pixels));
+    EXPECT_EQ(back.width, 2);
+    EXPECT_EQ(back.height, 2);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(back.rgba[i], pixels[i] * 257) << i;
+    for (const std::string& bytes : {std::string(), std::string("not a PNG"), EncodePng(2, 2, pixels).substr(0, 40)}) {
+        EXPECT_THROW(DecodePng(bytes), std::runtime_error) << bytes.size();
+    }
+}
+
+TEST(PngFile, Base64PadsTheLastGroup) {
+    EXPECT_EQ(Base64(""), "");
+    EXPECT_EQ(Base64("M"), "TQ==");
+    EXPECT_EQ(Base64("Ma"), "TWE=");
+    EXPECT_EQ(Base64("Man\xff"), "TWFu/w==");
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{Project(R"("masks": [{"keyframes": [{"frame": 4, "vertices": []}, {"frame": 4, "vertices": []}]}])"),
                  "layers[0].masks[0].keyframes[1].frame", "increasing frame order"},
         // Effects and controls.
+        BadInput{Project(R"("pixels": {})"), "layers[0].pixels", "give one of \"solid\", \"pattern\" or \"png\""},
+        BadInput{Project(R"("pixels": {"solid": [1, 2, 3], "pattern": "bars"})"), "layers[0].pixels", "give one of"},
+        BadInput{Project(R"("pixels": {"solid": [1, 2]})"), "layers[0].pixels.solid", "expected a colour [red"},
+        BadInput{Project(R"("pixels": {"solid": [1, 2, 256]})"), "layers[0].pixels.solid[2]", "from 0 to 255"},
+        BadInput{Project(R"("pixels": {"pattern": "plaid"})"), "layers[0].pixels.pattern", "the one test pattern is"},
+        BadInput{Project(R"("pixels": {"png": ""})"), "layers[0].pixels.png", "cannot be empty"},
         BadInput{Project(R"("effects": [{"name": "A"}])"), "layers[0].effects[0]", "missing field \"effect\""},
         BadInput{Project(R"("effects": [{"effect": "Knotwell", "name": "A"}, {"effect": "Knotwell", "name": "A"}])"),
                  "layers[0].effects[1].name", "another effect on this layer is named \"A\""},

@@ -23,6 +23,8 @@ ProjectDescription ResultLike() {
     other.height = 20;
     other.start = 5;
     other.duration = 3;
+    other.pixels = SolidColour{{1, 2, 3, 4}};
+    p.layers[0].pixels = PictureFile{"frames/in é.png"};
 
     EffectDescription& baker = p.layers[0].effects.emplace_back();
     baker.display_name = "Knotwell Baker";

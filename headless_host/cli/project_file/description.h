@@ -8,6 +8,7 @@
 // first frame).
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -110,12 +111,29 @@ struct EffectDescription {
     bool operator==(const EffectDescription&) const = default;
 };
 
+// What a layer shows before its effects, besides nothing.
+struct SolidColour {
+    std::array<int, 4> rgba{0, 0, 0, 255};  // straight, 0 to 255
+    bool operator==(const SolidColour&) const = default;
+};
+struct TestPattern {
+    bool operator==(const TestPattern&) const = default;
+};
+// A PNG file, named as the project gives it: relative to the project
+// file's folder unless absolute.
+struct PictureFile {
+    std::string name;
+    bool operator==(const PictureFile&) const = default;
+};
+using LayerPixelsDescription = std::variant<SolidColour, TestPattern, PictureFile>;
+
 struct LayerDescription {
     std::string name;
     int width = 0;
     int height = 0;
     int start = 0;  // composition frame of the layer's frame 0
     int duration = 0;
+    std::optional<LayerPixelsDescription> pixels;  // none: transparent
     std::vector<MaskDescription> masks;
     std::vector<EffectDescription> effects;
     SourcePath path;
@@ -221,6 +239,9 @@ struct RunReport {
 };
 
 struct ProjectDescription {
+    // The folder the project's relative file names start from; not part
+    // of the project's value.
+    SourcePath folder;
     CompositionDescription composition;
     std::vector<LayerDescription> layers;
     std::vector<Step> steps;

@@ -41,11 +41,13 @@ const Shape kControls{.fields = {}, .any_field = &kControl};
 const Shape kEffect{.fields = {{"effect", &kValue}, {"name", &kValue}, {"active", &kValue}, {"controls", &kControls}}};
 const Shape kEffects{.fields = {}, .item = &kEffect};
 
+const Shape kPixels{.fields = {{"solid", &kValues}, {"pattern", &kValue}, {"png", &kValue}}};
 const Shape kLayer{.fields = {{"name", &kValue},
                               {"width", &kValue},
                               {"height", &kValue},
                               {"start", &kValue},
                               {"duration", &kValue},
+                              {"pixels", &kPixels},
                               {"masks", &kMasks},
                               {"effects", &kEffects}}};
 const Shape kLayers{.fields = {}, .item = &kLayer};

@@ -249,6 +249,30 @@ EffectRef ReadEffectRef(const Json& json, const std::string& path) {
 
 // ---- layers ----
 
+// {"solid": [r, g, b(, a)]}, {"pattern": "bars"} or {"png": file}: one of them.
+LayerPixelsDescription ReadPixels(const Json& json, const std::string& path) {
+    const ObjectReader pixels(json, path);
+    const std::size_t given = (pixels.Find("solid") ? 1 : 0) + (pixels.Find("pattern") ? 1 : 0) +
+                              (pixels.Find("png") ? 1 : 0);
+    if (given != 1) Fail(path, "give one of \"solid\", \"pattern\" or \"png\"");
+    if (const Json* solid = pixels.Find("solid")) {
+        const std::string solid_path = pixels.PathOf("solid");
+        if (Array(*solid, solid_path).size() != 3 && solid->size() != 4) {
+            Fail(solid_path, "expected a colour [red, green, blue] or [red, green, blue, alpha], each 0 to 255");
+        }
+        SolidColour colour;
+        for (std::size_t c = 0; c < solid->size(); ++c) colour.rgba[c] = Integer((*solid)[c], ItemPath(solid_path, c), 0, 255);
+        return colour;
+    }
+    if (const Json* pattern = pixels.Find("pattern")) {
+        if (String(*pattern, pixels.PathOf("pattern")) != "bars") {
+            Fail(pixels.PathOf("pattern"), "the one test pattern is \"bars\"");
+        }
+        return TestPattern{};
+    }
+    return PictureFile{pixels.NonEmptyString("png")};
+}
+
 LayerDescription ReadLayer(const Json& json, const std::string& path, std::size_t index,
                            const CompositionDescription& comp,
                            std::set<std::string, std::less<>>& instance_names) {
@@ -261,6 +285,7 @@ LayerDescription ReadLayer(const Json& json, const std::string& path, std::size_
     result.start = layer.Integer("start", -kMaxFrames, kMaxFrames, 0);
     result.duration = layer.Integer("duration", 1, kMaxFrames, comp.duration);
     CheckTicks(std::llabs(result.start) + result.duration, comp.time_step, path);
+    if (const Json* pixels = layer.Find("pixels")) result.pixels = ReadPixels(*pixels, layer.PathOf("pixels"));
 
     const Frames frames{result.duration};
     if (const Json* masks = layer.Find("masks")) {

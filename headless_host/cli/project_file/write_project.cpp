@@ -104,9 +104,16 @@ Json EffectJson(const EffectDescription& effect) {
     return json;
 }
 
+Json PixelsJson(const LayerPixelsDescription& pixels) {
+    if (const auto* solid = std::get_if<SolidColour>(&pixels)) return {{"solid", solid->rgba}};
+    if (std::holds_alternative<TestPattern>(pixels)) return {{"pattern", "bars"}};
+    return {{"png", std::get<PictureFile>(pixels).name}};
+}
+
 Json LayerJson(const LayerDescription& layer) {
     Json json = {{"name", layer.name},   {"width", layer.width},       {"height", layer.height},
                  {"start", layer.start}, {"duration", layer.duration}};
+    if (layer.pixels) json["pixels"] = PixelsJson(*layer.pixels);
     if (!layer.masks.empty()) {
         Json& masks = json["masks"] = Json::array();
         for (const MaskDescription& mask : layer.masks) masks.push_back(MaskJson(mask));
