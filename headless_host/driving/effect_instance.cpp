@@ -271,6 +271,12 @@ World& EffectInstance::OutputWorld() {
     return *output_;
 }
 
+std::unique_ptr<World> EffectInstance::TakeOutput() {
+    std::unique_ptr<World> taken = std::move(output_);
+    OutputWorld();
+    return taken;
+}
+
 FrameReply EffectInstance::Render(A_long time) {
     host_.project().SetCurrentTime(layer_.start + time);
     layer_checkouts_.clear();

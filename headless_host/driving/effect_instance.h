@@ -124,6 +124,9 @@ public:
     World* output() { return output_.get(); }
     // The output image, made like the input when there is none yet.
     World& OutputWorld();
+    // The output image with its pixels, for the next effect of a chain; a
+    // fresh one without pixels takes its place.
+    std::unique_ptr<World> TakeOutput();
 
     // Commands.
     Reply Send(PF_Cmd cmd, void* extra = nullptr);

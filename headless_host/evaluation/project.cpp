@@ -1,5 +1,6 @@
 #include "headless_host/evaluation/project.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -142,31 +143,28 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
         // then the output of the last effect that rendered without an
         // error. As in the host, an image lives only as long as the chain
         // needs it: a layer costs the pixels of two renders at a time,
-        // however many effects it has.
-        World* image = nullptr;
-        const auto let_go = [](World* world) {
-            if (world) world->ReleasePixels();
-        };
+        // however many effects it has. The chain holds its image itself,
+        // for an effect may be deleted during the pass.
+        std::unique_ptr<World> image;
         // Effects applied during the pass render from the next pass on.
         const std::size_t count = layer.effects.size();
         for (std::size_t i = 0; i < count; ++i) {
             if ((layer.effects[i].flags & AEGP_EffectFlags_ACTIVE) == 0) continue;
             EffectInstance* instance = InstanceOf(layer.effects[i]);
             if (!instance) continue;
-            instance->SetInputSource(InputSource(layer, image));
+            instance->SetInputSource(InputSource(layer, image.get()));
             const FrameReply frame = instance->Render(time);
             result.effects.push_back({result.passes, i, frame});
+            instance->SetInputSource(nullptr);
             instance->input().ReleasePixels();
             World* output = instance->output();
             if (frame.rendered && frame.err() == PF_Err_NONE && output && output->effect_world().data) {
-                let_go(image);
-                image = output;
-            } else {
-                let_go(output);
+                image = instance->TakeOutput();
+            } else if (output) {
+                output->ReleasePixels();
             }
         }
-        if (project::HasPixels(layer.pixels)) result.image = LayerImage(layer, image);
-        let_go(image);
+        if (project::HasPixels(layer.pixels)) result.image = LayerImage(layer, image.get());
         result.settled = changes_ == changes_before;
     }
     result.messages.assign(host_.messages().begin() + static_cast<std::ptrdiff_t>(first_message),

@@ -125,6 +125,12 @@ void PaintLayerPixels(const project::LayerPixels& pixels, A_long layer_width, A_
 void CopyConverted(const PF_EffectWorld& from, PF_EffectWorld& into) {
     const PF_PixelFormat from_format = FormatOf(from);
     const PF_PixelFormat into_format = FormatOf(into);
+    // The common case, an effect of the same depth as the one before it:
+    // the rows as they are.
+    if (from_format == into_format && from.width == into.width && from.height == into.height &&
+        CopyWorld(&from, &into, nullptr, nullptr) == PF_Err_NONE) {
+        return;
+    }
     for (A_long y = 0; y < into.height; ++y) {
         const A_long from_y = Under(y, into.height, from.height);
         for (A_long x = 0; x < into.width; ++x) {
