@@ -11,7 +11,7 @@ std::optional<ExpressionValue> ToExpressionValue(const project::StreamValue& val
     if (const AEGP_TwoDVal* point = std::get_if<AEGP_TwoDVal>(&value)) {
         return std::array<double, 2>{point->x, point->y};
     }
-    return std::nullopt;  // a mask outline
+    return std::nullopt;  // a mask outline, a 3-D point or a colour
 }
 
 project::StreamValue ToStreamValue(const ExpressionValue& value) {
