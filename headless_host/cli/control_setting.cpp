@@ -55,6 +55,10 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
         instance.SetKeyframe(index, key.frame * step,
                              StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value"), place));
     }
+    if (setting.expression && host::IsChosenWhole(def.param_type)) {
+        throw RunError(project_file::FieldPath(setting.path.text, "expression"),
+                       "\"" + ControlLabel(instance, index) + "\" is chosen, not computed, and takes no expression");
+    }
     if (setting.expression) BindExpression(state, instance, index, *setting.expression);
 
     if (change == Change::kAsUser && (!setting.keyframes.empty() || setting.expression)) {

@@ -32,15 +32,13 @@ bool HoldsValue(PF_ParamType type) {
     }
 }
 
+bool IsChosenWhole(PF_ParamType type) {
+    return type == PF_Param_LAYER || type == PF_Param_PATH || type == PF_Param_ARBITRARY_DATA;
+}
+
 bool CanVaryInTime(const PF_ParamDef& def) {
-    switch (def.param_type) {
-        case PF_Param_LAYER:
-        case PF_Param_PATH:
-        case PF_Param_ARBITRARY_DATA:
-            return false;
-        default:
-            return HoldsValue(def.param_type) && (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) == 0;
-    }
+    return HoldsValue(def.param_type) && !IsChosenWhole(def.param_type) &&
+           (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) == 0;
 }
 
 std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer) {

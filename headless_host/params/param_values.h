@@ -22,9 +22,12 @@ namespace knotwell::host {
 // keep a fixed zero).
 bool HoldsValue(PF_ParamType type);
 
+// The layer, path and arbitrary-data types: their values are chosen
+// whole, never blended between keys nor computed by an expression.
+bool IsChosenWhole(PF_ParamType type);
+
 // Whether keys can change the value over time: not for a definition
-// flagged PF_ParamFlag_CANNOT_TIME_VARY, nor for the layer, path and
-// arbitrary-data types, whose values the host does not blend.
+// flagged PF_ParamFlag_CANNOT_TIME_VARY, nor for a type chosen whole.
 bool CanVaryInTime(const PF_ParamDef& def);
 
 // The value a definition declares at setup; none for a type this host

@@ -165,29 +165,29 @@ TEST_F(ParamsTest, AProjectFileSetsEachTypeAndTheResultShowsIt) {
 TEST_F(ParamsTest, AProjectFileValueThatDoesNotFitIsRefusedAtItsPlace) {
     const struct {
         const char* control;
-        const char* value;
+        const char* fields;  // in place of the step's value
         const char* message;
     } cases[] = {
-        {"Colour", "[1, 2, 3]", "expected a colour [r, g, b, a] of channels from 0 to 255"},
-        {"Colour", "[1, 2, 3, 256]", "expected a colour [r, g, b, a] of channels from 0 to 255"},
-        {"Point 3D", "[1, 2]", "expected a 3-D point [x, y, z]"},
-        {"Other layer", "\"Nowhere\"", "or one of \"Self\", \"Other\""},
-        {"Path", "2", "a mask number from 1 to 1"},
-        {"Data", "\"0g\"", "hex digits"},
-        {"Data", "\"01\"", "the effect refuses the bytes"},
+        {"Colour", R"("value": [1, 2, 3])", "value: expected a colour [r, g, b, a] of channels from 0 to 255"},
+        {"Colour", R"("value": [1, 2, 3, 256])", "value: expected a colour [r, g, b, a] of channels from 0 to 255"},
+        {"Point 3D", R"("value": [1, 2])", "value: expected a 3-D point [x, y, z]"},
+        {"Other layer", R"("value": "Nowhere")", "value: expected 0 for none, a layer number from 1 to 2 or one of"},
+        {"Path", R"("value": 2)", "value: expected 0 for none, a mask number from 1 to 1"},
+        {"Data", R"("value": "0g")", "value: expected the effect's flattened data as hex digits"},
+        {"Data", R"("value": "01")", "value: the effect refuses the bytes"},
+        {"Data", R"("keyframes": [{"frame": 0, "value": "00000001"}])", "keyframes: \"Data\" holds one value"},
+        {"Path", R"("expression": "1")", "expression: \"Path\" is chosen, not computed"},
     };
     for (const auto& c : cases) {
         std::string project = kProject;
-        const std::string set = R"("value": "00000100")";
-        project.replace(project.find(set), set.size(), std::string(R"("value": )") + c.value);
-        const std::string control = R"("control": "Data")";
-        project.replace(project.find(control), control.size(), std::string(R"("control": ")") + c.control + "\"");
+        const std::string set = R"("control": "Data", "value": "00000100")";
+        project.replace(project.find(set), set.size(), std::string(R"("control": ")") + c.control + "\", " + c.fields);
         try {
-            RunResult(project, folder_);
-            ADD_FAILURE() << c.control << " " << c.value << " was taken";
+            const std::string result = RunResult(project, folder_);
+            ADD_FAILURE() << c.control << " " << c.fields << " was taken: " << result.substr(0, 200);
         } catch (const cli::RunError& refused) {
-            EXPECT_NE(std::string(refused.what()).find("steps[0].set.value"), std::string::npos) << refused.what();
-            EXPECT_NE(std::string(refused.what()).find(c.message), std::string::npos) << refused.what();
+            EXPECT_NE(std::string(refused.what()).find(std::string("steps[0].set.") + c.message), std::string::npos)
+                << refused.what();
         }
     }
 }
