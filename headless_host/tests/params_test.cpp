@@ -10,6 +10,7 @@
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/evaluation/dump.h"
 #include "headless_host/host.h"
 #include "headless_host/tests/test_effect_folder.h"
 
@@ -55,9 +56,26 @@ TEST_F(ParamsTest, EachTypeIsDeclaredWithItsDefault) {
     EXPECT_EQ(Report(instance), "rgba 10 20 30 255 xyz 1.5 2.5 -3.5 layer 0x0 path 0 number 7 live 3");
     EXPECT_EQ(instance.PrintArbitrary(kData), "number 7");
     EXPECT_EQ(instance.FlatArbitrary(kData), (FlatBytes{0, 0, 0, 7}));
+    const std::string dump = DumpProjectState(host.project());
+    for (const char* shown : {"6 \"Colour\": rgba(10, 20, 30, 255)", "7 \"Point 3D\": (1.5, 2.5, -3.5)",
+                              "8 \"Other layer\": no layer", "9 \"Path\": no mask", "10 \"Data\": data \"number 7\""}) {
+        EXPECT_NE(dump.find(shown), std::string::npos) << shown << " in\n" << dump;
+    }
     EXPECT_TRUE(host.refusals().empty());
     host.Shutdown();
     EXPECT_EQ(host.LeakReport(), "");
+}
+
+// Every published type holds a stream the host keeps; any other number
+// is refused at add_param by name.
+TEST(ParamTypes, EveryPublishedTypeHasADeclaredValueAndNoOtherNumberHas) {
+    for (PF_ParamType type = -2; type <= 20; ++type) {
+        PF_ParamDef def{};
+        def.param_type = type;
+        const bool published = (type >= PF_Param_LAYER && type <= PF_Param_BUTTON && type != PF_Param_CUSTOM) ||
+                               type == PF_Param_POINT_3D;
+        EXPECT_EQ(DeclaredValue(def, 1).has_value(), published) << type;
+    }
 }
 
 // Colours and 3-D points blend between keys like the other values; x and
