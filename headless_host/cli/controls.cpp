@@ -239,7 +239,9 @@ host::FlatBytes ArbitraryBytesOf(const project_file::ControlValue& value, const 
 project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value,
                                        const ControlPlace& place) {
     if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) return project_file::Point{point->x, point->y};
-    if (const auto* point = std::get_if<AEGP_ThreeDVal>(&value)) return project_file::Numbers{point->x, point->y, point->z};
+    if (const auto* point = std::get_if<AEGP_ThreeDVal>(&value)) {
+        return project_file::Numbers{point->x, point->y, point->z};
+    }
     if (const auto* color = std::get_if<AEGP_ColorVal>(&value)) {
         return project_file::Numbers{color->redF, color->greenF, color->blueF, color->alphaF};
     }

@@ -28,7 +28,9 @@ PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
     return CallOnInstance(
         "checkin_param", effect_ref,
         [&](EffectInstance& instance) -> PF_Err {
-            if (!Host::Active().ledger().Close(kParamCheckout, param, "checkin_param")) return PF_Err_BAD_CALLBACK_PARAM;
+            if (!Host::Active().ledger().Close(kParamCheckout, param, "checkin_param")) {
+                return PF_Err_BAD_CALLBACK_PARAM;
+            }
             instance.CheckinParam(*param);
             return PF_Err_NONE;
         },

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -214,7 +213,8 @@ World* EffectInstance::LayerImage(PF_ParamIndex index, A_long time) const {
 }
 
 PF_ParamDef& EffectInstance::ArbitraryDefinition(PF_ParamIndex index) {
-    if (index < 1 || index >= num_params() || params_[static_cast<std::size_t>(index)].param_type != PF_Param_ARBITRARY_DATA) {
+    if (index < 1 || index >= num_params() ||
+        params_[static_cast<std::size_t>(index)].param_type != PF_Param_ARBITRARY_DATA) {
         throw std::invalid_argument("parameter " + std::to_string(index) + " holds no arbitrary data");
     }
     return params_[static_cast<std::size_t>(index)];

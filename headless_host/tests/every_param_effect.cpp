@@ -74,7 +74,8 @@ PF_Err Arbitrary(PF_InData* in, PF_ArbParamsExtra* extra) {
         }
         case PF_Arbitrary_COMPARE_FUNC: {
             const A_long a = Number(in, u.compare_func_params.a_arbH), b = Number(in, u.compare_func_params.b_arbH);
-            *u.compare_func_params.compareP = a == b ? PF_ArbCompare_EQUAL : a < b ? PF_ArbCompare_LESS : PF_ArbCompare_MORE;
+            *u.compare_func_params.compareP =
+                a == b ? PF_ArbCompare_EQUAL : a < b ? PF_ArbCompare_LESS : PF_ArbCompare_MORE;
             return PF_Err_NONE;
         }
         case PF_Arbitrary_PRINT_SIZE_FUNC:
