@@ -100,6 +100,9 @@ typedef struct PF_LayerDef {
 } PF_LayerDef;
 typedef PF_LayerDef PF_EffectWorld;
 
+/* `dephault` of a layer parameter: no layer, or the effect's own. */
+enum { PF_LayerDefault_MYSELF = -1, PF_LayerDefault_NONE = 0 };
+
 /* Parameter types. */
 typedef A_long PF_ParamType;
 enum {
@@ -237,7 +240,105 @@ typedef struct PF_ArbitraryDef {
     void* refconPV;
 } PF_ArbitraryDef;
 
+/* The plug-in's own callbacks of an arbitrary-data parameter: the host
+   sends PF_Cmd_ARBITRARY_CALLBACK with this record as `extra`. */
+typedef A_long PF_FunctionSelector;
+enum {
+    PF_Arbitrary_NEW_FUNC = 0,
+    PF_Arbitrary_DISPOSE_FUNC = 1,
+    PF_Arbitrary_COPY_FUNC = 2,
+    PF_Arbitrary_FLAT_SIZE_FUNC = 3,
+    PF_Arbitrary_FLATTEN_FUNC = 4,
+    PF_Arbitrary_UNFLATTEN_FUNC = 5,
+    PF_Arbitrary_INTERP_FUNC = 6,
+    PF_Arbitrary_COMPARE_FUNC = 7,
+    PF_Arbitrary_PRINT_SIZE_FUNC = 8,
+    PF_Arbitrary_PRINT_FUNC = 9,
+    PF_Arbitrary_SCAN_FUNC = 10
+};
+
+typedef A_long PF_ArbCompareResult;
+enum {
+    PF_ArbCompare_EQUAL = 0,
+    PF_ArbCompare_LESS = 1,
+    PF_ArbCompare_MORE = 2,
+    PF_ArbCompare_NOT_EQUAL = 3
+};
+
+typedef A_long PF_ArbPrintFlags;
+enum { PF_ArbPrint_NONE = 0 };
+
+typedef struct PF_ArbParamsExtra {
+    PF_FunctionSelector which_function;
+    A_short id;
+    A_short padding;
+    union {
+        struct {
+            void* refconPV;
+            PF_ArbitraryH* arbPH;
+        } new_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH arbH;
+        } dispose_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH src_arbH;
+            PF_ArbitraryH* dst_arbPH;
+        } copy_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH arbH;
+            A_u_long* flat_data_sizePLu;
+        } flat_size_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH arbH;
+            A_u_long buf_sizeLu;
+            void* flat_dataPV;
+        } flatten_func_params;
+        struct {
+            void* refconPV;
+            A_u_long buf_sizeLu;
+            const void* flat_dataPV;
+            PF_ArbitraryH* arbPH;
+        } unflatten_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH left_arbH;
+            PF_ArbitraryH right_arbH;
+            PF_FpLong tF;
+            PF_ArbitraryH* interpPH;
+        } interp_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH a_arbH;
+            PF_ArbitraryH b_arbH;
+            PF_ArbCompareResult* compareP;
+        } compare_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbitraryH arbH;
+            A_u_long* print_sizePLu;
+        } print_size_func_params;
+        struct {
+            void* refconPV;
+            PF_ArbPrintFlags print_flags;
+            PF_ArbitraryH arbH;
+            A_u_long print_sizeLu;
+            A_char* print_bufferPC;
+        } print_func_params;
+        struct {
+            void* refconPV;
+            const A_char* bufPC;
+            A_u_long bytes_to_scanLu;
+            PF_ArbitraryH* arbPH;
+        } scan_func_params;
+    } u;
+} PF_ArbParamsExtra;
+
 typedef A_u_long PF_PathID;
+#define PF_PathID_NONE 0
 
 typedef struct PF_PathDef {
     PF_PathID path_id;

@@ -12,10 +12,24 @@ void SetValue(RunState& state, host::EffectInstance& instance, PF_ParamIndex ind
               const project::StreamValue& value, Change change) {
     if (change == Change::kQuiet) {
         state.project.SetValue(instance.Target(index), state.project.LayerTimeNow(instance.layer()), value);
-    } else if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
-        instance.SetControl(index, point->x, point->y);
     } else {
-        instance.SetControl(index, std::get<double>(value));
+        instance.SetControl(index, value);
+    }
+}
+
+// Through the plug-in's unflatten; a user's change is told only when the
+// plug-in's compare finds the value changed.
+void SetArbitrary(host::EffectInstance& instance, PF_ParamIndex index, const host::FlatBytes& bytes,
+                  const std::string& path, Change change) {
+    bool changed = false;
+    try {
+        changed = instance.SetArbitrary(index, bytes);
+    } catch (const std::invalid_argument& refused) {
+        throw RunError(path, refused.what());
+    }
+    if (changed && change == Change::kAsUser) {
+        instance.UserChangedParam();
+        instance.UpdateParamsUi();
     }
 }
 
@@ -25,19 +39,25 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
                   const SettingPaths& paths, Change change) {
     const PF_ParamIndex index = ResolveControl(instance, setting.control, paths.control);
     const PF_ParamDef& def = instance.Definition(index);
-    const project::Composition& comp = state.project.composition();
-    if (setting.value) {
-        SetValue(state, instance, index, StreamValueOf(def, *setting.value, paths.value, comp), change);
+    const ControlPlace place{state.project.composition(), instance.layer()};
+    if (setting.value && def.param_type == PF_Param_ARBITRARY_DATA) {
+        SetArbitrary(instance, index, ArbitraryBytesOf(*setting.value, paths.value), paths.value, change);
+    } else if (setting.value) {
+        SetValue(state, instance, index, StreamValueOf(def, *setting.value, paths.value, place), change);
     }
 
-    if (!setting.keyframes.empty() && !CanVaryInTime(def)) {
+    if (!setting.keyframes.empty() && !host::CanVaryInTime(def)) {
         throw RunError(project_file::FieldPath(setting.path.text, "keyframes"),
                        "\"" + ControlLabel(instance, index) + "\" holds one value for the whole layer and cannot have keyframes");
     }
     const project::Ticks step = state.project.composition().time_step;
     for (const project_file::ControlKeyframe& key : setting.keyframes) {
         instance.SetKeyframe(index, key.frame * step,
-                             StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value"), comp));
+                             StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value"), place));
+    }
+    if (setting.expression && host::IsChosenWhole(def.param_type)) {
+        throw RunError(project_file::FieldPath(setting.path.text, "expression"),
+                       "\"" + ControlLabel(instance, index) + "\" is chosen, not computed, and takes no expression");
     }
     if (setting.expression) BindExpression(state, instance, index, *setting.expression);
 

@@ -24,6 +24,11 @@ std::string Describe(const project_file::ControlValue& value) {
         return "the point [" + Text(point->x) + ", " + Text(point->y) + "]";
     }
     if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
+    if (const auto* numbers = std::get_if<project_file::Numbers>(&value)) {
+        std::string text = "the list [";
+        for (std::size_t i = 0; i < numbers->size(); ++i) text += (i ? ", " : "") + Text((*numbers)[i]);
+        return text + "]";
+    }
     return "the text \"" + std::get<std::string>(value) + "\"";
 }
 
@@ -60,6 +65,53 @@ double PopupItem(const PF_ParamDef& def, const project_file::ControlValue& value
     return *number;
 }
 
+// One of `names` by its text or its number from 1, or 0 for none; `what`
+// names the kind for the message.
+double NamedItem(const std::vector<std::string>& names, const project_file::ControlValue& value,
+                 const std::string& path, const std::string& what) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == *text) return static_cast<double>(i + 1);
+        }
+    }
+    const double* number = std::get_if<double>(&value);
+    if (number == nullptr || *number < 0 || *number > static_cast<double>(names.size()) ||
+        std::trunc(*number) != *number) {
+        std::string expected = "0 for none, a " + what + " number from 1 to " + std::to_string(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) expected += (i ? ", \"" : " or one of \"") + names[i] + "\"";
+        Refuse(path, expected, value);
+    }
+    return *number;
+}
+
+std::vector<std::string> LayerNames(const project::Composition& comp) {
+    std::vector<std::string> names;
+    for (const project::Layer& layer : comp.layers) names.push_back(layer.name);
+    return names;
+}
+
+std::vector<std::string> MaskNames(const project::Layer& layer) {
+    std::vector<std::string> names;
+    for (const project::Mask& mask : layer.masks) names.push_back(mask.name);
+    return names;
+}
+
+const project_file::Numbers& Listed(const project_file::ControlValue& value, std::size_t count,
+                                    const std::string& path, const std::string& expected) {
+    const auto* numbers = std::get_if<project_file::Numbers>(&value);
+    if (numbers == nullptr || numbers->size() != count) Refuse(path, expected, value);
+    return *numbers;
+}
+
+AEGP_ColorVal Color(const project_file::ControlValue& value, const std::string& path) {
+    const std::string expected = "a colour [r, g, b, a] of channels from 0 to 255";
+    const project_file::Numbers& rgba = Listed(value, 4, path, expected);
+    for (const double channel : rgba) {
+        if (channel < 0 || channel > 255) Refuse(path, expected, value);
+    }
+    return {rgba[3], rgba[0], rgba[1], rgba[2]};
+}
+
 }  // namespace
 
 std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref,
@@ -91,8 +143,6 @@ std::string ControlLabel(const host::EffectInstance& instance, PF_ParamIndex ind
     const std::string name = DeclaredName(instance.Definition(index));
     return name.empty() ? std::to_string(index) : name;
 }
-
-bool CanVaryInTime(const PF_ParamDef& def) { return (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) == 0; }
 
 std::vector<std::string> PopupItems(const PF_ParamDef& def) {
     std::vector<std::string> items;
@@ -133,7 +183,7 @@ namespace {
 
 // The file's value in the control's shape and declared range.
 project::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                 const std::string& path) {
+                                 const std::string& path, const ControlPlace& place) {
     switch (def.param_type) {
         case PF_Param_SLIDER:
             return Ranged(value, path, def.u.sd.valid_min, def.u.sd.valid_max, true);
@@ -153,6 +203,16 @@ project::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::Con
         case PF_Param_POINT:
             if (const auto* point = std::get_if<project_file::Point>(&value)) return AEGP_TwoDVal{point->x, point->y};
             Refuse(path, "a point [x, y]", value);
+        case PF_Param_POINT_3D: {
+            const project_file::Numbers& xyz = Listed(value, 3, path, "a 3-D point [x, y, z]");
+            return AEGP_ThreeDVal{xyz[0], xyz[1], xyz[2]};
+        }
+        case PF_Param_COLOR:
+            return Color(value, path);
+        case PF_Param_LAYER:
+            return NamedItem(LayerNames(place.comp), value, path, "layer");
+        case PF_Param_PATH:
+            return NamedItem(MaskNames(place.layer), value, path, "mask");
         default:
             throw RunError(path, "this control cannot be given a value");
     }
@@ -161,23 +221,41 @@ project::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::Con
 }  // namespace
 
 project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                   const std::string& path, const project::Composition& comp) {
-    project::StreamValue stream_value = ShapedValue(def, value, path);
-    if (const std::optional<std::string> problem = FixedRangeProblem(def, stream_value, comp)) {
+                                   const std::string& path, const ControlPlace& place) {
+    project::StreamValue stream_value = ShapedValue(def, value, path, place);
+    if (const std::optional<std::string> problem = FixedRangeProblem(def, stream_value, place.comp)) {
         throw RunError(path, *problem);
     }
     return stream_value;
 }
 
-project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value) {
+host::FlatBytes ArbitraryBytesOf(const project_file::ControlValue& value, const std::string& path) {
+    const auto* text = std::get_if<std::string>(&value);
+    std::optional<host::FlatBytes> bytes = text ? host::HexBytes(*text) : std::nullopt;
+    if (!bytes) Refuse(path, "the effect's flattened data as hex digits, two a byte", value);
+    return *bytes;
+}
+
+project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value,
+                                       const ControlPlace& place) {
     if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) return project_file::Point{point->x, point->y};
+    if (const auto* point = std::get_if<AEGP_ThreeDVal>(&value)) {
+        return project_file::Numbers{point->x, point->y, point->z};
+    }
+    if (const auto* color = std::get_if<AEGP_ColorVal>(&value)) {
+        return project_file::Numbers{color->redF, color->greenF, color->blueF, color->alphaF};
+    }
     const double number = std::get<double>(value);
     if (def.param_type == PF_Param_CHECKBOX) return number != 0;
-    if (def.param_type == PF_Param_POPUP) {
-        const std::vector<std::string> items = PopupItems(def);
-        if (number >= 1 && number <= static_cast<double>(items.size()) && std::trunc(number) == number) {
-            return items[static_cast<std::size_t>(number) - 1];
-        }
+    std::vector<std::string> names;
+    switch (def.param_type) {
+        case PF_Param_POPUP: names = PopupItems(def); break;
+        case PF_Param_LAYER: names = LayerNames(place.comp); break;
+        case PF_Param_PATH: names = MaskNames(place.layer); break;
+        default: break;
+    }
+    if (number >= 1 && number <= static_cast<double>(names.size()) && std::trunc(number) == number) {
+        return names[static_cast<std::size_t>(number) - 1];
     }
     return number;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "headless_host/cli/control_setting.h"
 #include "headless_host/cli/project_file/json_path.h"
@@ -111,6 +112,9 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
         items += 1 + static_cast<long>(layer.masks.size() + layer.effects.size());
     }
     state.progress.Start("building the project (layers, masks and effects)", items);
+    // Every layer and mask before the effects: a layer control may name a
+    // layer further down.
+    std::vector<project::Layer*> layers;
     for (std::size_t i = 0; i < description.layers.size(); ++i) {
         const project_file::LayerDescription& layer_description = description.layers[i];
         project::Layer& layer = state.project.AddLayer({.name = layer_description.name,
@@ -119,13 +123,16 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
                                                         .start = layer_description.start * comp.time_step,
                                                         .duration = layer_description.duration * comp.time_step});
         layer.pixels = std::move(pixels[i]);
+        layers.push_back(&layer);
         state.progress.Advance();
         for (const project_file::MaskDescription& mask : layer_description.masks) {
             AddMask(state, layer, mask);
             state.progress.Advance();
         }
-        for (const project_file::EffectDescription& effect : layer_description.effects) {
-            AddEffect(state, layer, effect);
+    }
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        for (const project_file::EffectDescription& effect : description.layers[i].effects) {
+            AddEffect(state, *layers[i], effect);
             state.progress.Advance();
         }
     }

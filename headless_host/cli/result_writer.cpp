@@ -34,17 +34,30 @@ pf::MaskDescription DescribeMask(const project::Mask& mask, project::Ticks step)
     return description;
 }
 
-pf::ControlSetting DescribeControl(const RunState& state, const host::EffectInstance& instance,
-                                   PF_ParamIndex index) {
+// An arbitrary-data control's value is what the plug-in flattens it to,
+// as a saved project holds it, and reads back through its unflatten; none
+// when the plug-in fails to flatten it.
+std::optional<pf::ControlValue> ArbitraryValue(host::EffectInstance& instance, PF_ParamIndex index) {
+    const std::optional<host::FlatBytes> bytes = instance.FlatArbitrary(index);
+    if (!bytes) return std::nullopt;
+    return host::HexText(*bytes);
+}
+
+pf::ControlSetting DescribeControl(const RunState& state, host::EffectInstance& instance, PF_ParamIndex index) {
     const PF_ParamDef& def = instance.Definition(index);
     const project::Stream& stream = instance.Stream(index);
     const project::Ticks step = state.project.composition().time_step;
+    const ControlPlace place{state.project.composition(), instance.layer()};
     pf::ControlSetting setting;
     const std::string label = ControlLabel(instance, index);
     setting.control = label == std::to_string(index) ? pf::ControlRef{index} : pf::ControlRef{label};
-    if (!stream.IsKeyframed()) setting.value = FileValueOf(def, stream.ValueAt(0));
+    if (def.param_type == PF_Param_ARBITRARY_DATA) {
+        setting.value = ArbitraryValue(instance, index);
+    } else if (!stream.IsKeyframed()) {
+        setting.value = FileValueOf(def, stream.ValueAt(0), place);
+    }
     for (const auto& [time, value] : stream.Keys()) {
-        setting.keyframes.push_back({Frame(time, step), FileValueOf(def, value), {}});
+        setting.keyframes.push_back({Frame(time, step), FileValueOf(def, value, place), {}});
     }
     if (const auto found = state.expressions.find(&stream); found != state.expressions.end()) {
         setting.expression = found->second;
@@ -59,7 +72,7 @@ pf::EffectDescription DescribeEffect(const RunState& state, const project::Effec
     description.display_name = effect.name;
     description.instance_name = state.names.Of(effect);
     description.active = (effect.flags & AEGP_EffectFlags_ACTIVE) != 0;
-    if (const host::EffectInstance* instance = state.project.InstanceOf(effect)) {
+    if (host::EffectInstance* instance = state.project.InstanceOf(effect)) {
         for (PF_ParamIndex index = 1; index < instance->num_params(); ++index) {
             if (!host::HoldsValue(instance->Definition(index).param_type)) continue;
             description.controls.push_back(DescribeControl(state, *instance, index));

@@ -27,10 +27,12 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
 PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
     return CallOnInstance(
         "checkin_param", effect_ref,
-        [&](EffectInstance&) -> PF_Err {
-            return Host::Active().ledger().Close(kParamCheckout, param, "checkin_param")
-                       ? PF_Err_NONE
-                       : PF_Err_BAD_CALLBACK_PARAM;
+        [&](EffectInstance& instance) -> PF_Err {
+            if (!Host::Active().ledger().Close(kParamCheckout, param, "checkin_param")) {
+                return PF_Err_BAD_CALLBACK_PARAM;
+            }
+            instance.CheckinParam(*param);
+            return PF_Err_NONE;
         },
         CallKind::kGiveBack);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/evaluation/expression_guard.h"
+#include "headless_host/pixels/layer_image.h"
 #include "headless_host/host.h"
 
 namespace knotwell::host {
@@ -37,74 +37,17 @@ double Ratio(const PF_RationalScale& scale) {
     return scale.den == 0 ? 1.0 : static_cast<double>(scale.num) / static_cast<double>(scale.den);
 }
 
-// A checked-out number: a value beyond the 32-bit range is held at its
-// edge rather than wrapped around to another place.
-A_long Whole(double number) {
-    constexpr double kLow = std::numeric_limits<A_long>::min();
-    constexpr double kHigh = std::numeric_limits<A_long>::max();
-    return static_cast<A_long>(std::lround(std::clamp(number, kLow, kHigh)));
-}
-PF_Fixed Fixed(double number) { return Whole(number * PF_Fixed_ONE); }
-
 // A layer's size in pixels at the render resolution.
 A_long Rendered(A_long size, const PF_RationalScale& scale) {
     return std::max<A_long>(1, static_cast<A_long>(std::ceil(size * Ratio(scale))));
 }
 
-// The value a definition declares at setup, in project units; none for a
-// type this host keeps no stream for.
-std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def) {
-    if (!HoldsValue(def.param_type)) return 0.0;
-    switch (def.param_type) {
-        case PF_Param_SLIDER: return static_cast<double>(def.u.sd.value);
-        case PF_Param_FIX_SLIDER: return static_cast<double>(def.u.fd.value) / PF_Fixed_ONE;
-        case PF_Param_FLOAT_SLIDER: return def.u.fs_d.value;
-        case PF_Param_ANGLE: return static_cast<double>(def.u.ad.value) / PF_Fixed_ONE;
-        case PF_Param_CHECKBOX: return static_cast<double>(def.u.bd.value);
-        case PF_Param_POPUP: return static_cast<double>(def.u.pd.value);
-        case PF_Param_POINT:
-            return AEGP_TwoDVal{static_cast<double>(def.u.td.x_value) / PF_Fixed_ONE,
-                                static_cast<double>(def.u.td.y_value) / PF_Fixed_ONE};
-        default: return std::nullopt;
+// A layer's position in the composition, from 1 (0: not in it).
+double PositionOf(const project::Composition& comp, const project::Layer& layer) {
+    for (std::size_t i = 0; i < comp.layers.size(); ++i) {
+        if (&comp.layers[i] == &layer) return static_cast<double>(i + 1);
     }
-}
-
-}  // namespace
-
-bool HoldsValue(PF_ParamType type) {
-    switch (type) {
-        case PF_Param_NO_DATA:
-        case PF_Param_GROUP_START:
-        case PF_Param_GROUP_END:
-        case PF_Param_BUTTON:
-            return false;
-        default:
-            return true;
-    }
-}
-
-namespace {
-
-// Writes a project value into a definition in checked-out units.
-void StoreValue(const project::StreamValue& value, const InDataSettings& settings, PF_ParamDef& def) {
-    // Streams hold none, but an expression may compute one: refused as a
-    // broken expression is.
-    if (!project::IsFinite(value)) throw std::domain_error("the value is not a finite number");
-    if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
-        def.u.td.x_value = Fixed(point->x * Ratio(settings.downsample_x));
-        def.u.td.y_value = Fixed(point->y * Ratio(settings.downsample_y));
-        return;
-    }
-    const double number = std::get<double>(value);
-    switch (def.param_type) {
-        case PF_Param_SLIDER: def.u.sd.value = Whole(number); break;
-        case PF_Param_FIX_SLIDER: def.u.fd.value = Fixed(number); break;
-        case PF_Param_FLOAT_SLIDER: def.u.fs_d.value = number; break;
-        case PF_Param_ANGLE: def.u.ad.value = Fixed(number); break;
-        case PF_Param_CHECKBOX: def.u.bd.value = Whole(number) != 0; break;
-        case PF_Param_POPUP: def.u.pd.value = Whole(number); break;
-        default: break;
-    }
+    return 0;
 }
 
 // Whether a parameter counts for a selector of the parameters as a whole;
@@ -170,9 +113,15 @@ PF_ParamDef EffectInstance::ParamAt(PF_ParamIndex index, A_long time) const {
     PF_ParamDef def = Definition(index);
     if (index == 0) {
         def.u.ld = input_->effect_world();
+        return def;
+    }
+    const project::StreamValue value = Stream(index).ValueAfterExpressionAt(time);
+    if (def.param_type == PF_Param_LAYER) {
+        const World* image = LayerImage(index, time);
+        def.u.ld = image ? image->effect_world() : PF_LayerDef{};
     } else {
-        const project::Stream& stream = effect_.params.at(static_cast<std::size_t>(index - 1)).stream;
-        StoreValue(stream.ValueAfterExpressionAt(time), settings(), def);
+        const InDataSettings now = settings();
+        StoreValue(value, Ratio(now.downsample_x), Ratio(now.downsample_y), def);
     }
     return def;
 }
@@ -219,6 +168,10 @@ std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, double x, dou
     return UserChange(index, AEGP_TwoDVal{x, y});
 }
 
+std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, const project::StreamValue& value) {
+    return UserChange(index, value);
+}
+
 void EffectInstance::SetKeyframe(PF_ParamIndex index, A_long time, const project::StreamValue& value) {
     if (host_.project().SetKey(Target(index), time, value) != project::StreamStatus::kOk) {
         throw std::invalid_argument("parameter " + std::to_string(index) + " refuses a key");
@@ -238,6 +191,99 @@ void EffectInstance::ParamChanged(PF_ParamIndex index) {
 void EffectInstance::SetInput(A_long width, A_long height, PF_PixelFormat format) {
     input_ = std::make_unique<World>(width, height, format);
     output_.reset();
+    layer_images_.clear();
+}
+
+const project::Layer* EffectInstance::ChosenLayer(PF_ParamIndex index, A_long time) const {
+    if (index == 0) return &layer_;
+    if (Definition(index).param_type != PF_Param_LAYER) return nullptr;
+    const double position = std::get<double>(Stream(index).ValueAt(time));
+    const std::deque<project::Layer>& layers = host_.project().composition().layers;
+    if (position < 1 || position > static_cast<double>(layers.size())) return nullptr;
+    return &layers[static_cast<std::size_t>(position) - 1];
+}
+
+World* EffectInstance::LayerImage(PF_ParamIndex index, A_long time) const {
+    const project::Layer* layer = ChosenLayer(index, time);
+    if (!layer) return nullptr;
+    if (layer == &layer_) return input_.get();
+    const project::Composition& comp = host_.project().composition();
+    std::unique_ptr<World>& image = layer_images_[layer];
+    if (!image) {
+        image = std::make_unique<World>(Rendered(layer->width > 0 ? layer->width : kDefaultSize, comp.downsample_x),
+                                        Rendered(layer->height > 0 ? layer->height : kDefaultSize, comp.downsample_y),
+                                        input_->format());
+    }
+    return image.get();
+}
+
+PF_ParamDef& EffectInstance::ArbitraryDefinition(PF_ParamIndex index) {
+    if (index < 1 || index >= num_params() ||
+        params_[static_cast<std::size_t>(index)].param_type != PF_Param_ARBITRARY_DATA) {
+        throw std::invalid_argument("parameter " + std::to_string(index) + " holds no arbitrary data");
+    }
+    return params_[static_cast<std::size_t>(index)];
+}
+
+bool EffectInstance::SetArbitrary(PF_ParamIndex index, const FlatBytes& bytes) {
+    PF_ParamDef& def = ArbitraryDefinition(index);
+    PF_ArbitraryH made = nullptr;
+    if (ArbUnflatten(*this, def, bytes, &made) != PF_Err_NONE) {
+        throw std::invalid_argument("the effect refuses the bytes of parameter " + std::to_string(index));
+    }
+    const std::optional<PF_ArbCompareResult> compared = ArbCompare(*this, def, def.u.arb_d.value, made);
+    const bool changed = compared != PF_ArbCompare_EQUAL;
+    // The value the host keeps is the one that stays; the other is let go.
+    if (changed) std::swap(def.u.arb_d.value, made);
+    ArbDispose(*this, def, made);
+    if (changed) {
+        ParamChanged(index);
+        host_.project().NoteChange();
+    }
+    return changed;
+}
+
+std::optional<FlatBytes> EffectInstance::FlatArbitrary(PF_ParamIndex index) {
+    const PF_ParamDef& def = ArbitraryDefinition(index);
+    return ArbFlatten(*this, def, def.u.arb_d.value);
+}
+
+std::optional<std::string> EffectInstance::PrintArbitrary(PF_ParamIndex index) {
+    const PF_ParamDef& def = ArbitraryDefinition(index);
+    return ArbPrint(*this, def, def.u.arb_d.value);
+}
+
+Reply EffectInstance::SequenceFlatten() {
+    const Reply reply = Send(PF_Cmd_SEQUENCE_FLATTEN);
+    flat_arbitrary_.clear();
+    for (PF_ParamIndex index = 1; index < num_params(); ++index) {
+        if (params_[static_cast<std::size_t>(index)].param_type != PF_Param_ARBITRARY_DATA) continue;
+        if (std::optional<FlatBytes> bytes = FlatArbitrary(index)) flat_arbitrary_[index] = std::move(*bytes);
+    }
+    return reply;
+}
+
+Reply EffectInstance::SequenceResetup() {
+    const Reply reply = Send(PF_Cmd_SEQUENCE_RESETUP);
+    for (const auto& [index, bytes] : flat_arbitrary_) {
+        PF_ParamDef& def = params_[static_cast<std::size_t>(index)];
+        PF_ArbitraryH made = nullptr;
+        if (ArbUnflatten(*this, def, bytes, &made) != PF_Err_NONE) continue;
+        std::swap(def.u.arb_d.value, made);
+        ArbDispose(*this, def, made);
+    }
+    flat_arbitrary_.clear();
+    return reply;
+}
+
+void EffectInstance::DisposeArbitraryValues() {
+    for (PF_ParamDef& def : params_) {
+        if (def.param_type != PF_Param_ARBITRARY_DATA) continue;
+        for (PF_ArbitraryH* handle : {&def.u.arb_d.value, &def.u.arb_d.dephault}) {
+            if (*handle) ArbDispose(*this, def, *handle);
+            *handle = nullptr;
+        }
+    }
 }
 
 std::vector<PF_ParamDef> EffectInstance::ParamValues() const {
@@ -251,7 +297,7 @@ std::vector<PF_ParamDef> EffectInstance::ParamValues() const {
             // before it, and the error kept for the user.
             host_.RecordExpressionError(failed.what());
             PF_ParamDef def = Definition(index);
-            StoreValue(Control(index, now), settings(), def);
+            StoreValue(Control(index, now), Ratio(settings().downsample_x), Ratio(settings().downsample_y), def);
             values.push_back(def);
         }
     }
@@ -316,7 +362,7 @@ FrameReply EffectInstance::RenderClassic() {
     frame.pre_render = Send(PF_Cmd_FRAME_SETUP);
     if (frame.pre_render.err != PF_Err_NONE) return frame;
     // Both images with their pixels before the command, as the host has them.
-    if (!InputPixels() || !PixelsOf(OutputWorld())) {
+    if (!InputPixels() || !PixelsOf(OutputWorld()) || !LayerParamPixels()) {
         frame.render.err = PF_Err_OUT_OF_MEMORY;
     } else {
         frame.render = Send(PF_Cmd_RENDER);
@@ -336,7 +382,8 @@ PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
     if ((index != -1 && index != num_params()) || num_params() >= PF_MAX_EFFECT_PARAMS) {
         return PF_Err_INVALID_INDEX;
     }
-    const std::optional<project::StreamValue> value = DeclaredValue(def);
+    const std::optional<project::StreamValue> value =
+        DeclaredValue(def, PositionOf(host_.project().composition(), layer_));
     if (!value) {
         host_.RecordRefusal("parameter " + std::to_string(num_params()) + " \"" +
                             std::string(def.name, strnlen(def.name, sizeof def.name)) + "\" of type " +
@@ -349,14 +396,30 @@ PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
         copy.u.pd.u.namesptr = texts_.emplace_back(copy.u.pd.u.namesptr).c_str();
     } else if (copy.param_type == PF_Param_CHECKBOX && copy.u.bd.u.nameptr) {
         copy.u.bd.u.nameptr = texts_.emplace_back(copy.u.bd.u.nameptr).c_str();
+    } else if (copy.param_type == PF_Param_ARBITRARY_DATA) {
+        if (const PF_Err err = AddArbitrary(copy)) return err;
     }
     params_.push_back(copy);
     const std::string name(def.name, strnlen(def.name, sizeof def.name));
     ui_.push_back({name, def.ui_flags, false});
     changed_at_.push_back(0);
-    const bool can_vary = (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) == 0 && HoldsValue(def.param_type);
-    effect_.params.push_back({name, project::Stream(*value, can_vary)});
+    effect_.params.push_back({name, project::Stream(*value, CanVaryInTime(def))});
     return PF_Err_NONE;
+}
+
+// The host keeps the default the plug-in declared (its new function makes
+// one when it declared none) and a copy of it as the value.
+PF_Err EffectInstance::AddArbitrary(PF_ParamDef& def) {
+    PF_ArbitraryDef& arb = def.u.arb_d;
+    if (!arb.dephault) {
+        if (const PF_Err err = ArbNew(*this, def, &arb.dephault)) return err;
+    }
+    const PF_Err err = ArbCopy(*this, def, arb.dephault, &arb.value);
+    if (err != PF_Err_NONE) {
+        ArbDispose(*this, def, arb.dephault);
+        arb.dephault = nullptr;
+    }
+    return err;
 }
 
 void EffectInstance::CheckParamCount(A_long declared_by_plugin) {
@@ -370,7 +433,32 @@ void EffectInstance::CheckParamCount(A_long declared_by_plugin) {
 PF_Err EffectInstance::CheckoutParam(PF_ParamIndex index, A_long time, PF_ParamDef* param) {
     if (!param) return PF_Err_BAD_CALLBACK_PARAM;
     if (index < 0 || index >= num_params()) return PF_Err_INVALID_INDEX;
-    return GuardExpression(host_, [&] { *param = ParamAt(index, time); });
+    const PF_Err err = GuardExpression(host_, [&] { *param = ParamAt(index, time); });
+    if (err != PF_Err_NONE) return err;
+    if (param->param_type == PF_Param_ARBITRARY_DATA) {
+        return ArbCopy(*this, *param, Definition(index).u.arb_d.value, &param->u.arb_d.value);
+    }
+    if (World* image = param->param_type == PF_Param_LAYER ? LayerImage(index, time) : nullptr) {
+        PF_EffectWorld* pixels = LayerPixels(*image, ChosenLayer(index, time));
+        if (!pixels) return PF_Err_OUT_OF_MEMORY;
+        param->u.ld = *pixels;
+    }
+    return PF_Err_NONE;
+}
+
+void EffectInstance::CheckinParam(const PF_ParamDef& param) {
+    if (param.param_type == PF_Param_ARBITRARY_DATA && param.u.arb_d.value) {
+        ArbDispose(*this, param, param.u.arb_d.value);
+    }
+}
+
+bool EffectInstance::LayerParamPixels() {
+    for (PF_ParamIndex index = 1; index < num_params(); ++index) {
+        if (params_[static_cast<std::size_t>(index)].param_type != PF_Param_LAYER) continue;
+        World* image = LayerImage(index, settings().current_time);
+        if (image && !LayerPixels(*image, ChosenLayer(index, settings().current_time))) return false;
+    }
+    return true;
 }
 
 PF_Err EffectInstance::UpdateParamUi(PF_ParamIndex index, const PF_ParamDef& def) {
@@ -423,10 +511,13 @@ PF_Err EffectInstance::HasChangedSince(const PF_State& state, PF_ParamIndex inde
 PF_Err EffectInstance::CheckoutLayer(PF_ParamIndex index, A_long checkout_id,
                                      PF_CheckoutResult* result) {
     if (!InCommand(PF_Cmd_SMART_PRE_RENDER) || !result) return PF_Err_BAD_CALLBACK_PARAM;
-    // Only the input layer: the effects have no layer parameters of their own.
-    if (index != 0) return PF_Err_INVALID_INDEX;
+    if (index < 0 || index >= num_params() || Definition(index).param_type != PF_Param_LAYER) {
+        return PF_Err_INVALID_INDEX;
+    }
     layer_checkouts_[checkout_id] = index;
-    const PF_EffectWorld& in = input_->effect_world();
+    // A layer parameter set to none checks out empty.
+    const World* image = LayerImage(index, settings().current_time);
+    const PF_EffectWorld in = image ? image->effect_world() : PF_EffectWorld{};
     *result = {};
     result->result_rect = {0, 0, in.width, in.height};
     result->max_result_rect = result->result_rect;
@@ -437,10 +528,16 @@ PF_Err EffectInstance::CheckoutLayer(PF_ParamIndex index, A_long checkout_id,
 }
 
 PF_Err EffectInstance::CheckoutLayerPixels(A_long checkout_id, PF_EffectWorld** pixels) {
-    if (!InCommand(PF_Cmd_SMART_RENDER) || !pixels || !layer_checkouts_.contains(checkout_id)) {
+    const auto checkout = layer_checkouts_.find(checkout_id);
+    if (!InCommand(PF_Cmd_SMART_RENDER) || !pixels || checkout == layer_checkouts_.end()) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    *pixels = InputPixels();
+    World* image = LayerImage(checkout->second, settings().current_time);
+    if (!image) {
+        *pixels = nullptr;
+        return PF_Err_NONE;
+    }
+    *pixels = LayerPixels(*image, ChosenLayer(checkout->second, settings().current_time));
     return *pixels ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
@@ -448,6 +545,16 @@ PF_Err EffectInstance::CheckoutOutput(PF_EffectWorld** output) {
     if (!InCommand(PF_Cmd_SMART_RENDER) || !output) return PF_Err_BAD_CALLBACK_PARAM;
     *output = PixelsOf(OutputWorld());
     return *output ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+}
+
+PF_EffectWorld* EffectInstance::LayerPixels(World& image, const project::Layer* layer) {
+    if (&image == input_.get()) return InputPixels();
+    const bool made = image.effect_world().data != nullptr;
+    PF_EffectWorld* pixels = PixelsOf(image);
+    if (pixels && !made && layer && project::HasPixels(layer->pixels)) {
+        PaintLayerPixels(layer->pixels, layer->width, layer->height, *pixels);
+    }
+    return pixels;
 }
 
 PF_EffectWorld* EffectInstance::InputPixels() {

@@ -4,8 +4,8 @@
 // commands the host sends to an instance, a frame's render among them.
 //
 // The parameter values live on the streams of the instance's effect record
-// (project::Effect), in project units: numbers as the user sees them,
-// angles in degrees, points in full-resolution layer pixels. ParamAt(index,
+// (project::Effect), in project units (params/param_values.h); an
+// arbitrary-data value is the handle kept in its definition. ParamAt(index,
 // time) is the one read point that turns them into checked-out units.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "headless_host/core/world.h"
 #include "headless_host/driving/reply.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/params/arbitrary_data.h"
+#include "headless_host/params/param_values.h"
 #include "headless_host/project/composition.h"
 
 namespace knotwell::host {
@@ -36,11 +39,6 @@ struct InDataSettings {
     PF_RationalScale downsample_x{1, 1};
     PF_RationalScale downsample_y{1, 1};
 };
-
-// Whether a parameter of `type` holds a value a user sets: a group's start
-// and end, a button and a parameter without data hold none (their streams
-// keep a fixed zero).
-bool HoldsValue(PF_ParamType type);
 
 // How a parameter is shown: set at add_param, changed by PF_UpdateParamUI
 // (name, ui_flags) and by the dynamic stream flags (hidden).
@@ -66,6 +64,7 @@ public:
     EffectInstance& operator=(const EffectInstance&) = delete;
 
     EffectType& type() { return type_; }
+    Host& host() { return host_; }
     PF_ProgPtr effect_ref() { return reinterpret_cast<PF_ProgPtr>(this); }
     project::Layer& layer() { return layer_; }
     project::Effect& effect() { return effect_; }
@@ -81,7 +80,11 @@ public:
     // The definition with its value after expressions at layer time `time`,
     // in checked-out units: sliders, popups and checkboxes as integers,
     // angles as 16.16 degrees, float sliders as doubles, points as 16.16
-    // render-resolution coordinates.
+    // render-resolution coordinates, 3-D points as doubles (x and y at the
+    // render resolution), colours as a PF_Pixel, a layer parameter as its
+    // layer's image (cleared, without pixels when none is chosen), a path
+    // parameter as its mask's position, an arbitrary-data parameter as the
+    // handle the host keeps (never to be disposed by the plug-in).
     PF_ParamDef ParamAt(PF_ParamIndex index, A_long time) const;
     const PF_ParamDef& Definition(PF_ParamIndex index) const;
     // The stream of parameter 1 and up; std::out_of_range otherwise.
@@ -100,10 +103,26 @@ public:
     // Returns the replies of the two commands.
     std::vector<Reply> SetControl(PF_ParamIndex index, double number);
     std::vector<Reply> SetControl(PF_ParamIndex index, double x, double y);
+    std::vector<Reply> SetControl(PF_ParamIndex index, const project::StreamValue& value);
     // A key at layer time `time` (points in full-resolution pixels);
     // std::invalid_argument when the stream refuses it.
     void SetKeyframe(PF_ParamIndex index, A_long time, const project::StreamValue& value);
     void SetExpression(PF_ParamIndex index, project::Expression expression);
+
+    // An arbitrary-data parameter's value from its flattened bytes, through
+    // the plug-in's unflatten. The plug-in's compare decides whether it
+    // differs from the value before; only then it replaces it (the old one
+    // disposed) and counts as a change. Returns whether it changed;
+    // std::invalid_argument when the parameter is not of that type or the
+    // plug-in refuses the bytes.
+    bool SetArbitrary(PF_ParamIndex index, const FlatBytes& bytes);
+    // The value's flattened bytes and the plug-in's text of it; none when
+    // the plug-in fails.
+    std::optional<FlatBytes> FlatArbitrary(PF_ParamIndex index);
+    std::optional<std::string> PrintArbitrary(PF_ParamIndex index);
+    // The layer the input (0) or a layer parameter names at layer time
+    // `time`; null for none.
+    const project::Layer* ChosenLayer(PF_ParamIndex index, A_long time) const;
 
     ParamUi& ui(PF_ParamIndex index) { return ui_.at(static_cast<std::size_t>(index)); }
     const ParamUi& ui(PF_ParamIndex index) const { return ui_.at(static_cast<std::size_t>(index)); }
@@ -130,8 +149,11 @@ public:
 
     // Commands.
     Reply Send(PF_Cmd cmd, void* extra = nullptr);
-    Reply SequenceResetup() { return Send(PF_Cmd_SEQUENCE_RESETUP); }
-    Reply SequenceFlatten() { return Send(PF_Cmd_SEQUENCE_FLATTEN); }
+    // As a saved project is written and opened again: the arbitrary-data
+    // values flattened with the sequence data, and made again from those
+    // bytes at the resetup.
+    Reply SequenceResetup();
+    Reply SequenceFlatten();
     Reply UserChangedParam() { return Send(PF_Cmd_USER_CHANGED_PARAM); }
     Reply UpdateParamsUi() { return Send(PF_Cmd_UPDATE_PARAMS_UI); }
     // A frame at layer time `time` (which becomes the project's current
@@ -145,7 +167,10 @@ public:
     // --- The host side of the plug-in's callbacks. ---
     PF_Err AddParam(PF_ParamIndex index, const PF_ParamDef& def);
     void CheckParamCount(A_long declared_by_plugin);
+    // An arbitrary-data value is checked out as the plug-in's copy of it,
+    // which checkin disposes.
     PF_Err CheckoutParam(PF_ParamIndex index, A_long time, PF_ParamDef* param);
+    void CheckinParam(const PF_ParamDef& param);
     PF_Err UpdateParamUi(PF_ParamIndex index, const PF_ParamDef& def);
     PF_State CurrentState() const;
     PF_Err HasChangedSince(const PF_State& state, PF_ParamIndex index, PF_Boolean* changed) const;
@@ -158,6 +183,9 @@ public:
     std::vector<PF_ParamDef> ParamValues() const;
     // Counts a change of the parameter for PF_HasParamChanged.
     void ParamChanged(PF_ParamIndex index);
+    // Disposes the arbitrary-data values the host keeps, once the plug-in
+    // has set the instance down.
+    void DisposeArbitraryValues();
 
 private:
     // PARAMS_SETUP and SEQUENCE_SETUP, run by the type that makes us.
@@ -170,7 +198,19 @@ private:
     PF_EffectWorld* PixelsOf(World& world);
     // The input with its pixels, painted from the source when just made.
     PF_EffectWorld* InputPixels();
+    // The pixels of the image of a layer parameter: the input for this
+    // effect's own layer, another layer's own pixels (before its effects)
+    // painted when just made.
+    PF_EffectWorld* LayerPixels(World& image, const project::Layer* layer);
     std::vector<Reply> UserChange(PF_ParamIndex index, const project::StreamValue& value);
+    PF_Err AddArbitrary(PF_ParamDef& def);
+    PF_ParamDef& ArbitraryDefinition(PF_ParamIndex index);
+    // The image of the layer the input (0) or a layer parameter names at
+    // layer time `time`; null for none.
+    World* LayerImage(PF_ParamIndex index, A_long time) const;
+    // The pixels of every layer parameter's image, for a classic render;
+    // false with the host told when there is no memory for them.
+    bool LayerParamPixels();
 
     Host& host_;
     EffectType& type_;
@@ -190,6 +230,11 @@ private:
     std::function<void(PF_EffectWorld&)> input_source_;
     std::unique_ptr<World> output_;
     std::map<A_long, PF_ParamIndex> layer_checkouts_;
+    // The images of the other layers that layer parameters chose, made as
+    // a parameter first names the layer.
+    mutable std::map<const project::Layer*, std::unique_ptr<World>> layer_images_;
+    // The arbitrary-data values flattened by the last SEQUENCE_FLATTEN.
+    std::map<PF_ParamIndex, FlatBytes> flat_arbitrary_;
 
     friend class EffectType;
 };

@@ -86,6 +86,7 @@ EffectInstance& EffectType::NewInstance() { return NewInstance(host_.project().D
 
 Reply EffectType::DeleteInstance(EffectInstance& instance) {
     const Reply reply = instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
+    instance.DisposeArbitraryValues();
     // The first match, not a walk of the whole list: setting down every
     // instance of a type goes front to back.
     const auto found = std::find_if(instances_.begin(), instances_.end(),

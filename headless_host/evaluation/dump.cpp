@@ -1,5 +1,7 @@
 #include "headless_host/evaluation/dump.h"
 
+#include <optional>
+
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/project/dump.h"
 
@@ -16,17 +18,42 @@ std::string UiState(const project::EffectParam& param, const ParamUi& ui) {
     return out;
 }
 
+// A layer parameter's layer, a path parameter's mask and arbitrary data as
+// the effect prints it; none for a value its stream shows.
+std::optional<std::string> NamedValue(EffectInstance& instance, PF_ParamIndex index, project::Ticks time) {
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    switch (instance.Definition(index).param_type) {
+        case PF_Param_LAYER: {
+            const project::Layer* layer = instance.ChosenLayer(index, time);
+            return layer ? "layer " + quoted(layer->name) : "no layer";
+        }
+        case PF_Param_PATH: {
+            const auto position = static_cast<std::size_t>(std::get<double>(instance.Control(index, time)));
+            const std::deque<project::Mask>& masks = instance.layer().masks;
+            return position >= 1 && position <= masks.size() ? "mask " + quoted(masks[position - 1].name) : "no mask";
+        }
+        case PF_Param_ARBITRARY_DATA: {
+            const std::optional<std::string> text = instance.PrintArbitrary(index);
+            return text ? "data " + quoted(*text) : "data the effect did not print";
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 std::string DumpEffect(const Project& project, const project::Effect& effect, std::size_t index,
                        project::Ticks time) {
-    const EffectInstance* instance = project.InstanceOf(effect);
+    EffectInstance* instance = project.InstanceOf(effect);
     std::string out = "  effect " + std::to_string(index) + " \"" + effect.name + "\"";
     out += (effect.flags & AEGP_EffectFlags_ACTIVE) ? "" : " off";
     out += instance ? "\n" : " (set down)\n";
     for (std::size_t p = 0; p < effect.params.size(); ++p) {
         const project::EffectParam& param = effect.params[p];
         out += "    " + std::to_string(p + 1) + " \"" + param.name + "\"";
-        if (instance) out += UiState(param, instance->ui(static_cast<PF_ParamIndex>(p + 1)));
-        out += ": " + project::DumpStream(param.stream, time, "      ");
+        const auto param_index = static_cast<PF_ParamIndex>(p + 1);
+        if (instance) out += UiState(param, instance->ui(param_index));
+        const std::optional<std::string> named = instance ? NamedValue(*instance, param_index, time) : std::nullopt;
+        out += ": " + (named ? *named + '\n' : project::DumpStream(param.stream, time, "      "));
     }
     return out;
 }

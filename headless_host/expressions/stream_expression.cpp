@@ -11,7 +11,7 @@ std::optional<ExpressionValue> ToExpressionValue(const project::StreamValue& val
     if (const AEGP_TwoDVal* point = std::get_if<AEGP_TwoDVal>(&value)) {
         return std::array<double, 2>{point->x, point->y};
     }
-    return std::nullopt;  // a mask outline
+    return std::nullopt;  // a mask outline, a 3-D point or a colour
 }
 
 project::StreamValue ToStreamValue(const ExpressionValue& value) {
@@ -35,13 +35,13 @@ project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engin
     return [engine = std::move(engine), source = std::move(source), timing, read_control = std::move(read_control),
             lead](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
         const std::optional<ExpressionValue> value = ToExpressionValue(pre_expression);
-        if (!value) throw ExpressionError(lead + "expressions on mask paths are not supported");
+        if (!value) throw ExpressionError(lead + "expressions on mask paths, 3-D points and colours are not supported");
         const ControlReader read = [&](std::string_view effect, const ControlRef& control,
                                        std::string* error) -> std::optional<ExpressionValue> {
             const std::optional<project::StreamValue> read_value = read_control(time, effect, control, error);
             if (!read_value) return std::nullopt;
             std::optional<ExpressionValue> converted = ToExpressionValue(*read_value);
-            if (!converted) *error = Describe(effect, control) + " is a mask path, which expressions cannot read";
+            if (!converted) *error = Describe(effect, control) + " is a mask path, a 3-D point or a colour, which expressions cannot read";
             return converted;
         };
         const double seconds = (static_cast<double>(time) + timing.layer_start) / timing.time_scale;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <initializer_list>
 
 namespace knotwell::project {
 namespace {
@@ -21,11 +22,25 @@ void Append(std::string& out, double x, double y) {
     out += ')';
 }
 
+void AppendList(std::string& out, std::initializer_list<double> values) {
+    out += '(';
+    for (const double* value = values.begin(); value != values.end(); ++value) {
+        if (value != values.begin()) out += ", ";
+        Append(out, *value);
+    }
+    out += ')';
+}
+
 void AppendValue(std::string& out, const StreamValue& value, const std::string& indent) {
     if (const auto* one_d = std::get_if<double>(&value)) {
         Append(out, *one_d);
     } else if (const auto* two_d = std::get_if<AEGP_TwoDVal>(&value)) {
         Append(out, two_d->x, two_d->y);
+    } else if (const auto* three_d = std::get_if<AEGP_ThreeDVal>(&value)) {
+        AppendList(out, {three_d->x, three_d->y, three_d->z});
+    } else if (const auto* color = std::get_if<AEGP_ColorVal>(&value)) {
+        out += "rgba";
+        AppendList(out, {color->redF, color->greenF, color->blueF, color->alphaF});
     } else {
         const auto& outline = std::get<MaskOutline>(value);
         out += outline.open ? "open, " : "closed, ";

@@ -16,6 +16,15 @@ AEGP_TwoDVal Lerp(const AEGP_TwoDVal& a, const AEGP_TwoDVal& b, double f) {
     return {Lerp(a.x, b.x, f), Lerp(a.y, b.y, f)};
 }
 
+AEGP_ThreeDVal Lerp(const AEGP_ThreeDVal& a, const AEGP_ThreeDVal& b, double f) {
+    return {Lerp(a.x, b.x, f), Lerp(a.y, b.y, f), Lerp(a.z, b.z, f)};
+}
+
+AEGP_ColorVal Lerp(const AEGP_ColorVal& a, const AEGP_ColorVal& b, double f) {
+    return {Lerp(a.alphaF, b.alphaF, f), Lerp(a.redF, b.redF, f), Lerp(a.greenF, b.greenF, f),
+            Lerp(a.blueF, b.blueF, f)};
+}
+
 AEGP_MaskVertex Lerp(const AEGP_MaskVertex& a, const AEGP_MaskVertex& b, double f) {
     return {Lerp(a.x, b.x, f),
             Lerp(a.y, b.y, f),
@@ -39,6 +48,10 @@ MaskOutline Lerp(const MaskOutline& a, const MaskOutline& b, double f) {
 
 bool Finite(double number) { return std::isfinite(number); }
 bool Finite(const AEGP_TwoDVal& point) { return Finite(point.x) && Finite(point.y); }
+bool Finite(const AEGP_ThreeDVal& point) { return Finite(point.x) && Finite(point.y) && Finite(point.z); }
+bool Finite(const AEGP_ColorVal& color) {
+    return Finite(color.alphaF) && Finite(color.redF) && Finite(color.greenF) && Finite(color.blueF);
+}
 bool Finite(const MaskOutline& outline) {
     return std::all_of(outline.vertices.begin(), outline.vertices.end(), [](const AEGP_MaskVertex& v) {
         return Finite(v.x) && Finite(v.y) && Finite(v.tan_in_x) && Finite(v.tan_in_y) && Finite(v.tan_out_x) &&
@@ -71,6 +84,15 @@ bool SameValue(const StreamValue& a, const StreamValue& b) {
     if (const auto* two_d = std::get_if<AEGP_TwoDVal>(&a)) {
         const auto& other = std::get<AEGP_TwoDVal>(b);
         return two_d->x == other.x && two_d->y == other.y;
+    }
+    if (const auto* three_d = std::get_if<AEGP_ThreeDVal>(&a)) {
+        const auto& other = std::get<AEGP_ThreeDVal>(b);
+        return three_d->x == other.x && three_d->y == other.y && three_d->z == other.z;
+    }
+    if (const auto* color = std::get_if<AEGP_ColorVal>(&a)) {
+        const auto& other = std::get<AEGP_ColorVal>(b);
+        return color->alphaF == other.alphaF && color->redF == other.redF && color->greenF == other.greenF &&
+               color->blueF == other.blueF;
     }
     const auto& x = std::get<MaskOutline>(a);
     const auto& y = std::get<MaskOutline>(b);

@@ -1,5 +1,5 @@
-// Values a project stream holds: a 1-D number, a 2-D point or a mask
-// outline, the three kinds the AEGP stream suite hands out.
+// Values a project stream holds: a 1-D number, a 2-D or 3-D point, a
+// colour or a mask outline, the kinds the AEGP stream suite hands out.
 #pragma once
 
 #include <variant>
@@ -20,7 +20,9 @@ struct MaskOutline {
 // An open outline has one segment fewer than vertices, a closed one as many.
 A_long NumSegments(const MaskOutline& outline);
 
-using StreamValue = std::variant<double, AEGP_TwoDVal, MaskOutline>;
+// Colours hold their channels 0 to 255, as the user picks them and a
+// PF_Pixel carries them.
+using StreamValue = std::variant<double, AEGP_TwoDVal, MaskOutline, AEGP_ThreeDVal, AEGP_ColorVal>;
 
 bool SameKind(const StreamValue& a, const StreamValue& b);
 

@@ -4,6 +4,18 @@
 
 namespace knotwell::host {
 
+namespace {
+
+// The stream keeps a colour's channels 0 to 255; the AEGP value carries
+// them as fractions of one.
+constexpr double kChannelMax = 255.0;
+
+AEGP_ColorVal ColorFraction(const AEGP_ColorVal& color, double scale) {
+    return {color.alphaF * scale, color.redF * scale, color.greenF * scale, color.blueF * scale};
+}
+
+}  // namespace
+
 A_Err DisposeReference(const char* call, const void* ref, std::string_view kind) {
     return AegpCall(
         call,
@@ -62,6 +74,10 @@ void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue
     } else {
         if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
             out->val.two_d = *point;
+        } else if (const auto* three_d = std::get_if<AEGP_ThreeDVal>(&value)) {
+            out->val.three_d = *three_d;
+        } else if (const auto* color = std::get_if<AEGP_ColorVal>(&value)) {
+            out->val.color = ColorFraction(*color, 1.0 / kChannelMax);
         } else {
             out->val.one_d = std::get<double>(value);
         }
@@ -75,6 +91,8 @@ std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& tar
     const project::StreamValue kind = target.stream->ValueAt(0);
     if (std::holds_alternative<double>(kind)) return value.val.one_d;
     if (std::holds_alternative<AEGP_TwoDVal>(kind)) return value.val.two_d;
+    if (std::holds_alternative<AEGP_ThreeDVal>(kind)) return value.val.three_d;
+    if (std::holds_alternative<AEGP_ColorVal>(kind)) return ColorFraction(value.val.color, kChannelMax);
     const auto* outline = host.references().Find<OutlineRecord>(value.val.mask, kStreamValueKind, call);
     if (!outline) return std::nullopt;
     return outline->outline;

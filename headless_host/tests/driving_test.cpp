@@ -47,7 +47,7 @@ TEST_F(DrivingTest, AnEffectOfTheFurtherParameterTypesRendersWithoutSmartRender)
                                HOST_EVERY_PARAM_EFFECT_PATH);
     Host host;
     EffectInstance& instance = host.Load(every).NewInstance();
-    ASSERT_EQ(instance.num_params(), 6);
+    ASSERT_EQ(instance.num_params(), 11);
     const PF_ParamType types[] = {PF_Param_GROUP_START, PF_Param_FIX_SLIDER, PF_Param_BUTTON, PF_Param_NO_DATA,
                                   PF_Param_GROUP_END};
     for (PF_ParamIndex index = 1; index < 6; ++index) {

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown field"},
         BadInput{WithControl(R"("Point": {"value": [0, 0], "keyframes": []})"),
                  "layers[0].effects[0].controls.Point.keyframes", "not both"},
-        BadInput{WithControl(R"("Tan In": {"keyframes": [{"frame": 0, "value": [1, 2, 3]}]})"),
+        BadInput{WithControl(R"("Tan In": {"keyframes": [{"frame": 0, "value": [1, 2, 3, 4, 5]}]})"),
                  "layers[0].effects[0].controls[\"Tan In\"].keyframes[0].value", "point [x, y]"},
         BadInput{WithControl(R"("Point": {})"), "layers[0].effects[0].controls.Point", "give a \"value\""},
         // Steps.

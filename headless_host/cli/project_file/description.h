@@ -71,9 +71,13 @@ struct MaskDescription {
 // A control by its 1-based parameter index or by its name.
 using ControlRef = std::variant<int, std::string>;
 
-// A number (sliders, angles, a popup item by number), a point, a check box,
-// or a popup item by its text.
-using ControlValue = std::variant<double, Point, bool, std::string>;
+// A 3-D point [x, y, z] or a colour [r, g, b, a].
+using Numbers = std::vector<double>;
+
+// A number (sliders, angles, a popup item, layer or mask by number), a
+// point, a check box, a text (a popup item, layer or mask by name, the hex
+// digits of arbitrary data), or a 3-D point or colour.
+using ControlValue = std::variant<double, Point, bool, std::string, Numbers>;
 
 struct ControlKeyframe {
     int frame = 0;

@@ -66,6 +66,15 @@ Point PointValue(const Json& json, const std::string& path) {
     return {Number(json[0], ItemPath(path, 0)), Number(json[1], ItemPath(path, 1))};
 }
 
+Numbers NumberList(const Json& json, const std::string& path) {
+    if (!json.is_array() || json.size() < 3 || json.size() > 4) {
+        Expected(json, path, "a point [x, y], a 3-D point [x, y, z] or a colour [r, g, b, a]");
+    }
+    Numbers numbers;
+    for (std::size_t i = 0; i < json.size(); ++i) numbers.push_back(Number(json[i], ItemPath(path, i)));
+    return numbers;
+}
+
 const Json& Array(const Json& json, const std::string& path) {
     if (!json.is_array()) Expected(json, path, "a list [...]");
     return json;

@@ -22,6 +22,9 @@ bool Boolean(const Json& json, const std::string& path);
 std::string String(const Json& json, const std::string& path);
 std::string NonEmptyString(const Json& json, const std::string& path);
 Point PointValue(const Json& json, const std::string& path);  // [x, y]
+// [x, y, z] or [r, g, b, a]; a wrong count names [x, y] too, as control
+// values take lists of 2, 3 and 4
+Numbers NumberList(const Json& json, const std::string& path);
 const Json& Array(const Json& json, const std::string& path);
 const Json& Object(const Json& json, const std::string& path);  // any keys
 

@@ -167,8 +167,8 @@ ControlValue ReadControlValue(const Json& json, const std::string& path) {
     if (json.is_number()) return Number(json, path);
     if (json.is_boolean()) return json.get<bool>();
     if (json.is_string()) return NonEmptyString(json, path);
-    if (json.is_array()) return PointValue(json, path);
-    Fail(path, "expected a number, a point [x, y], true or false, or a popup item's text");
+    if (json.is_array()) return json.size() == 2 ? ControlValue(PointValue(json, path)) : NumberList(json, path);
+    Fail(path, "expected a number, a point [x, y], [x, y, z] or [r, g, b, a], true or false, or a text");
 }
 
 ControlUi ReadControlUi(const Json& json, const std::string& path) {

@@ -48,7 +48,11 @@ Json ValueJson(const ControlValue& value) {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, double>) return NumberJson(v);
             else if constexpr (std::is_same_v<V, Point>) return PointJson(v);
-            else return v;
+            else if constexpr (std::is_same_v<V, Numbers>) {
+                Json list = Json::array();
+                for (const double number : v) list.push_back(NumberJson(number));
+                return list;
+            } else return v;
         },
         value);
 }
