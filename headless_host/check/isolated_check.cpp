@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "headless_host/check/check_library.h"
+#include "headless_host/core/outside_access.h"
 #ifndef _WIN32
 #include "headless_host/check/child_process.h"
 #endif
@@ -12,6 +13,9 @@ namespace {
 
 constexpr std::string_view kStarted = "started ";
 constexpr std::string_view kFinding = "finding ";
+// The child's last word when a plug-in reached outside an image: the
+// finding that stands for its crash.
+constexpr std::string_view kFatal = "fatal ";
 
 // A text a plug-in gave may hold line breaks; each told item is one line.
 std::string OneLine(std::string text) {
@@ -44,8 +48,12 @@ std::string Ending(const ChildEnd& end, const std::string& last, std::chrono::se
 
 bool CheckHere(const std::filesystem::path& library, int level, std::ostream& out) {
     bool clean = true;
+    host::ReportOutsideAccesses(host::FaultStream::kOut, kFatal);
     CheckLibrary(library, level,
-                 {[&](const std::string& command) { out << kStarted << OneLine(command) << std::endl; },
+                 {[&](const std::string& command) {
+                      host::NameOutsidePlace(OneLine(command) + ": ");
+                      out << kStarted << OneLine(command) << std::endl;
+                  },
                   [&](const std::string& finding) {
                       clean = false;
                       out << kFinding << OneLine(finding) << std::endl;
@@ -66,13 +74,18 @@ PluginReport CheckIsolated(const std::filesystem::path& library, int level, std:
     CheckLibrary(library, level,
                  {[](const std::string&) {}, [&](const std::string& finding) { report.findings.push_back(finding); }});
 #else
-    std::string last = "load";
+    std::string last = "load", fatal;
     const ChildEnd end = RunChild(CurrentProgram(), {"check", "--one", "--level", std::to_string(level), library.string()},
                                   limit, [&](const std::string& line) {
                                       if (line.starts_with(kStarted)) last = line.substr(kStarted.size());
                                       if (line.starts_with(kFinding)) report.findings.push_back(line.substr(kFinding.size()));
+                                      if (line.starts_with(kFatal)) fatal = line.substr(kFatal.size());
                                   });
-    if (const std::string ending = Ending(end, last, limit); !ending.empty()) report.findings.push_back(ending);
+    if (!fatal.empty()) {
+        report.findings.push_back(fatal);
+    } else if (const std::string ending = Ending(end, last, limit); !ending.empty()) {
+        report.findings.push_back(ending);
+    }
 #endif
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return report;

@@ -112,6 +112,22 @@ TEST_P(CheckCaseTest, FindsWhatTheLibraryDoes) {
 INSTANTIATE_TEST_SUITE_P(Libraries, CheckCaseTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// A write one pixel past the output image is caught on the spot and named
+// with the command that made it, in place of the crash it was; the next
+// library of the run is still checked.
+TEST(CheckTest, WriteOutsideAnImageIsNamed) {
+    const std::string overruns = Install("overruns", OVERRUNS_EFFECT_PATH, false);
+    const std::string clean = Install("after_overruns", HOST_TEST_EFFECT_PATH, false);
+    const ToolRun run = Check({overruns, clean});
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_EQ(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[0], overruns + ": PF_Cmd_SMART_RENDER: wrote outside a 1x1 image, 0 bytes after its end");
+    EXPECT_TRUE(run.lines[1].starts_with(overruns + ": 1 finding at level 5 in ")) << run.lines[1];
+    EXPECT_TRUE(run.lines[2].starts_with(clean + ": no findings at level 5 in ")) << run.lines[2];
+    fs::remove_all(fs::path(overruns).parent_path());
+    fs::remove_all(fs::path(clean).parent_path());
+}
+
 // The test effect goes on as if nothing happened when a parameter cannot
 // be checked out or a suite is refused: with host calls failing, the check
 // names the command that answered no error, and the call.
