@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
+
+#include "headless_host/core/host_mutex.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -75,6 +78,41 @@ constexpr unsigned kSlots = 32768;
 Slot slots[kSlots];
 std::atomic<unsigned> next_slot{0};
 
+// Mappings let go of, for the next images of their size: most images are
+// small and made over and over, and a fresh mapping costs system calls and
+// a cleared page each time.
+constexpr std::size_t kKeptSize = std::size_t{1} << 20;
+constexpr int kKept = 64;
+struct Kept {
+    void* base;
+    std::size_t size;
+};
+Kept kept[kKept];
+int kept_count = 0;
+HostMutex kept_mutex;
+
+void* TakeKept(std::size_t size) {
+    HostLock lock(kept_mutex);
+    for (int i = 0; i < kept_count; ++i) {
+        if (kept[i].size != size) continue;
+        void* base = kept[i].base;
+        kept[i] = kept[--kept_count];
+        return base;
+    }
+    return nullptr;
+}
+
+void Keep(void* base, std::size_t size) {
+    {
+        HostLock lock(kept_mutex);
+        if (size <= kKeptSize && kept_count < kKept) {
+            kept[kept_count++] = {base, size};
+            return;
+        }
+    }
+    Unmap(base, size);
+}
+
 int Claim() {
     for (unsigned tries = 0; tries < kSlots; ++tries) {
         const unsigned i = next_slot.fetch_add(1, std::memory_order_relaxed) % kSlots;
@@ -90,7 +128,9 @@ GuardedPixels::GuardedPixels(std::size_t bytes, std::int32_t width, std::int32_t
     static const std::size_t page = PageSize();
     const std::size_t rounded = (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
     size_ = rounded + 2 * page;
-    base_ = MapGuarded(size_, page);
+    base_ = TakeKept(size_);
+    const bool reused = base_ != nullptr;
+    if (!reused) base_ = MapGuarded(size_, page);
     if (!base_) {
         size_ = rounded;
         base_ = MapPlain(size_);
@@ -98,7 +138,9 @@ GuardedPixels::GuardedPixels(std::size_t bytes, std::int32_t width, std::int32_t
         data_ = static_cast<std::byte*>(base_);
         return;
     }
+    guarded_ = true;
     data_ = static_cast<std::byte*>(base_) + page + (rounded - bytes);
+    if (reused) std::memset(data_, 0, bytes);
     slot_ = Claim();
     if (slot_ < 0) return;
     Slot& slot = slots[slot_];
@@ -115,7 +157,11 @@ GuardedPixels::~GuardedPixels() {
         slots[slot_].low.store(0, std::memory_order_release);
         slots[slot_].taken.store(false, std::memory_order_release);
     }
-    Unmap(base_, size_);
+    if (guarded_) {
+        Keep(base_, size_);
+    } else {
+        Unmap(base_, size_);
+    }
 }
 
 bool FindGuardedImage(const void* address, GuardHit* hit) {

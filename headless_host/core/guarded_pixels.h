@@ -12,10 +12,10 @@ namespace knotwell::host {
 
 class GuardedPixels {
 public:
-    // `bytes` cleared as they are first touched, aligned as their size is
-    // (a multiple of the pixel size keeps pixels aligned); std::bad_alloc
-    // when there is no memory. When the system gives no more guarded
-    // mappings, the pixels come without guards.
+    // `bytes` cleared (as they are first touched, if the mapping is new),
+    // aligned as their size is (a multiple of the pixel size keeps pixels
+    // aligned); std::bad_alloc when there is no memory. When the system
+    // gives no more guarded mappings, the pixels come without guards.
     GuardedPixels(std::size_t bytes, std::int32_t width, std::int32_t height);
     ~GuardedPixels();
     GuardedPixels(const GuardedPixels&) = delete;
@@ -26,6 +26,7 @@ public:
 private:
     void* base_ = nullptr;
     std::size_t size_ = 0;  // of the whole mapping, guards included
+    bool guarded_ = false;
     std::byte* data_ = nullptr;
     int slot_ = -1;  // in the table FindGuardedImage reads, if any
 };
