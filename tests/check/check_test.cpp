@@ -66,11 +66,9 @@ std::string Install(const std::string& name, const fs::path& library, bool decla
     const fs::path folder = fs::temp_directory_path() / ("knotwell_check_" + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    host::PropertyList properties = pipl::PluginPropertyList("Checked", "Checked by Tests", host::Generation::kCurrent);
-    if (!declares_our_flags) {
-        properties.global_outflags = PF_OutFlag_DEEP_COLOR_AWARE;
-        properties.global_outflags2 = PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE;
-    }
+    const host::PropertyList properties =
+        declares_our_flags ? pipl::PluginPropertyList("Checked", "Checked by Tests", host::Generation::kCurrent)
+                           : host::SmartTestEffectPropertyList("Checked");
     return host::Install(folder, properties, library).string();
 }
 
