@@ -4,6 +4,7 @@
 // without smart render: PF_Cmd_RENDER copies the input layer to the output.
 #include <cstring>
 
+#include "frame/host/export.h"
 #include "frame/host/pf_effect.h"
 
 namespace {
@@ -49,7 +50,7 @@ PF_Err Render(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
     PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void*) {
     switch (cmd) {
         case PF_Cmd_PARAMS_SETUP:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "frame/host/export.h"
 #include "frame/host/pf_smart_render.h"
 
 #define FAULTY_LEAKS 1
@@ -26,8 +27,8 @@ void WritePastOutput(PF_InData* in, PF_SmartRenderExtra* extra) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out,
-                                                                        PF_ParamDef*[], PF_LayerDef*, void* extra) {
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef*[],
+                                                 PF_LayerDef*, void* extra) {
     switch (cmd) {
         case PF_Cmd_GLOBAL_SETUP:
             out->out_flags = PF_OutFlag_DEEP_COLOR_AWARE;
