@@ -16,15 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Hands `buffer`'s complete lines to `line`, keeping the unfinished rest.
-void TakeLines(std::string& buffer, const std::function<void(const std::string&)>& line) {
-    std::size_t start = 0;
-    for (std::size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1) {
-        line(buffer.substr(start, end - start));
-    }
-    buffer.erase(0, start);
-}
-
 ChildEnd Ended(int status) {
     if (WIFSIGNALED(status)) return {ChildEnd::Kind::kSignalled, WTERMSIG(status)};
     return {ChildEnd::Kind::kExited, WEXITSTATUS(status)};
