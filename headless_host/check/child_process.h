@@ -1,7 +1,8 @@
 // A child process whose standard output is read line by line, under a time
 // limit: the check runs each plug-in library in one, so that a crash or a
 // hang of the library ends only its own check. One source file for each
-// system; on Windows a crash is an exit code (the exception's).
+// system; on Windows a child ended by an exception counts as signalled,
+// with the exception's code.
 #pragma once
 
 #include <chrono>

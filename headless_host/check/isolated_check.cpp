@@ -59,8 +59,9 @@ bool CheckHere(const std::filesystem::path& library, int level, std::ostream& ou
     host::ReportOutsideAccesses(host::FaultStream::kOut, kFatal);
     CheckLibrary(library, level,
                  {[&](const std::string& command) {
-                      host::NameOutsidePlace(OneLine(command) + ": ");
-                      out << kStarted << OneLine(command) << std::endl;
+                      const std::string line = OneLine(command);
+                      host::NameOutsidePlace(line + ": ");
+                      out << kStarted << line << std::endl;
                   },
                   [&](const std::string& finding) {
                       clean = false;
