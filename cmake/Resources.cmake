@@ -1,9 +1,11 @@
-# knotwell_add_plugin_resources(<target> <name> <display name> <match name> <generation>)
+# knotwell_add_plugin_resources(<target> <name> <display name> <match name> <generation>
+#                                [<out flags> <out flags 2>])
 #
 # Gives a plug-in library its property list: natively as <name>.pipl beside
 # the library, for the headless host; in a Windows cross-build as the
 # "PIPL" resource next to the manifest, in a statically linked, reproducible
-# .aex whose only export is EntryPointFunc.
+# .aex whose only export is EntryPointFunc. The out flags are ours unless
+# given (the test effects report others).
 
 set(KNOTWELL_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 
@@ -22,7 +24,7 @@ endif()
 function(knotwell_pipl_command output display_name match_name gen)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${KNOTWELL_PIPL_COMMAND} ${gen} "${display_name}" "${match_name}" ${output}
+    COMMAND ${KNOTWELL_PIPL_COMMAND} ${gen} "${display_name}" "${match_name}" ${output} ${ARGN}
     DEPENDS ${KNOTWELL_PIPL_COMMAND}
     COMMENT "Property list of ${display_name} (${gen})"
     VERBATIM)
@@ -31,7 +33,7 @@ endfunction()
 function(knotwell_add_plugin_resources target name display_name match_name gen)
   if(NOT CMAKE_CROSSCOMPILING)
     set(pipl ${CMAKE_BINARY_DIR}/plugins/${gen}/${name}.pipl)
-    knotwell_pipl_command(${pipl} "${display_name}" "${match_name}" ${gen})
+    knotwell_pipl_command(${pipl} "${display_name}" "${match_name}" ${gen} ${ARGN})
     add_custom_target(${target}_pipl DEPENDS ${pipl})
     add_dependencies(${target} ${target}_pipl)
     return()
@@ -41,7 +43,7 @@ function(knotwell_add_plugin_resources target name display_name match_name gen)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res.obj)
   set(manifest ${KNOTWELL_RESOURCES_DIR}/manifest.xml)
-  knotwell_pipl_command(${pipl} "${display_name}" "${match_name}" ${gen})
+  knotwell_pipl_command(${pipl} "${display_name}" "${match_name}" ${gen} ${ARGN})
   set(PIPL_FILE ${pipl})
   set(MANIFEST_FILE ${manifest})
   configure_file(${KNOTWELL_RESOURCES_DIR}/plugin.rc.in ${rc} @ONLY)

@@ -33,6 +33,8 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=
 
 add_subdirectory(resources)
 add_subdirectory(headless_host)
+# The test effects, for the check under Wine.
+add_subdirectory(tests/check)
 
 target_link_options(knotwell-host PRIVATE
   -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)

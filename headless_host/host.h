@@ -133,8 +133,8 @@ public:
     const std::vector<CommandRecord>& command_log() const { return command_log_; }
     // For those that look at the project around a command (tests, the
     // check's progress): `started` is called as a command is sent, with
-    // the number its first host call will have, and `ended` with its
-    // record once it returned.
+    // the number its first host call will have (it is then the current
+    // command), and `ended` with its record once it returned.
     struct CommandWatch {
         std::function<void(PF_Cmd cmd, long first_call)> started;
         std::function<void(const CommandRecord&)> ended;

@@ -1,7 +1,8 @@
 // A child process whose standard output is read line by line, under a time
 // limit: the check runs each plug-in library in one, so that a crash or a
-// hang of the library ends only its own check. POSIX only; on Windows the
-// check runs in the tool's own process (isolated_check.cpp).
+// hang of the library ends only its own check. One source file for each
+// system; on Windows a child ended by an exception counts as signalled,
+// with the exception's code.
 #pragma once
 
 #include <chrono>
@@ -15,7 +16,7 @@ namespace knotwell::check {
 struct ChildEnd {
     enum class Kind { kExited, kSignalled, kTimedOut, kNotStarted };
     Kind kind = Kind::kNotStarted;
-    int code = 0;  // the exit code or the signal
+    int code = 0;  // the exit code, or the signal (on Windows the exception)
 };
 
 // Runs `program` with `args`; each line it writes on standard output goes
@@ -25,5 +26,9 @@ ChildEnd RunChild(const std::filesystem::path& program, const std::vector<std::s
 
 // This process's own program file.
 std::filesystem::path CurrentProgram();
+
+// For RunChild: hands `buffer`'s complete lines to `line`, keeping the
+// unfinished rest.
+void TakeLines(std::string& buffer, const std::function<void(const std::string&)>& line);
 
 }  // namespace knotwell::check

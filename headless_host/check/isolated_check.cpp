@@ -1,17 +1,20 @@
 #include "headless_host/check/isolated_check.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "headless_host/check/check_library.h"
-#ifndef _WIN32
 #include "headless_host/check/child_process.h"
-#endif
+#include "headless_host/core/outside_access.h"
 
 namespace knotwell::check {
 namespace {
 
 constexpr std::string_view kStarted = "started ";
 constexpr std::string_view kFinding = "finding ";
+// The child's last word when a plug-in reached outside an image: the
+// finding that stands for its crash.
+constexpr std::string_view kFatal = "fatal ";
 
 // A text a plug-in gave may hold line breaks; each told item is one line.
 std::string OneLine(std::string text) {
@@ -21,7 +24,17 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-#ifndef _WIN32
+// What ended a crashed child: a signal, or on Windows an exception.
+#ifdef _WIN32
+std::string Crash(int code) {
+    char text[32];
+    std::snprintf(text, sizeof text, "exception 0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+#else
+std::string Crash(int code) { return "signal " + std::to_string(code); }
+#endif
+
 // How the child ended, as a finding on the last command it started; none
 // for an ordinary end (exit code 0 or 1).
 std::string Ending(const ChildEnd& end, const std::string& last, std::chrono::seconds limit) {
@@ -30,7 +43,7 @@ std::string Ending(const ChildEnd& end, const std::string& last, std::chrono::se
             if (end.code == 0 || end.code == 1) return {};
             return last + ": the check ended with exit code " + std::to_string(end.code);
         case ChildEnd::Kind::kSignalled:
-            return last + ": crashed (signal " + std::to_string(end.code) + ")";
+            return last + ": crashed (" + Crash(end.code) + ")";
         case ChildEnd::Kind::kTimedOut:
             return last + ": did not finish within " + std::to_string(limit.count()) + " s";
         case ChildEnd::Kind::kNotStarted:
@@ -38,14 +51,18 @@ std::string Ending(const ChildEnd& end, const std::string& last, std::chrono::se
     }
     return "load: no process could be started for the check";
 }
-#endif
 
 }  // namespace
 
 bool CheckHere(const std::filesystem::path& library, int level, std::ostream& out) {
     bool clean = true;
+    host::ReportOutsideAccesses(host::FaultStream::kOut, kFatal);
     CheckLibrary(library, level,
-                 {[&](const std::string& command) { out << kStarted << OneLine(command) << std::endl; },
+                 {[&](const std::string& command) {
+                      const std::string line = OneLine(command);
+                      host::NameOutsidePlace(line + ": ");
+                      out << kStarted << line << std::endl;
+                  },
                   [&](const std::string& finding) {
                       clean = false;
                       out << kFinding << OneLine(finding) << std::endl;
@@ -57,23 +74,18 @@ PluginReport CheckIsolated(const std::filesystem::path& library, int level, std:
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     PluginReport report{library, {}, 0};
-#ifdef _WIN32
-    // Windows has no posix_spawn; a child process there would need its own
-    // pipe and wait code for the one Windows tool, which runs under Wine in
-    // the tests. So the check runs here, without a time limit, and a crash
-    // ends the tool.
-    (void)limit;
-    CheckLibrary(library, level,
-                 {[](const std::string&) {}, [&](const std::string& finding) { report.findings.push_back(finding); }});
-#else
-    std::string last = "load";
+    std::string last = "load", fatal;
     const ChildEnd end = RunChild(CurrentProgram(), {"check", "--one", "--level", std::to_string(level), library.string()},
                                   limit, [&](const std::string& line) {
                                       if (line.starts_with(kStarted)) last = line.substr(kStarted.size());
                                       if (line.starts_with(kFinding)) report.findings.push_back(line.substr(kFinding.size()));
+                                      if (line.starts_with(kFatal)) fatal = line.substr(kFatal.size());
                                   });
-    if (const std::string ending = Ending(end, last, limit); !ending.empty()) report.findings.push_back(ending);
-#endif
+    if (!fatal.empty()) {
+        report.findings.push_back(fatal);
+    } else if (const std::string ending = Ending(end, last, limit); !ending.empty()) {
+        report.findings.push_back(ending);
+    }
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return report;
 }

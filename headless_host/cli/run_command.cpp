@@ -18,7 +18,9 @@
 #include "headless_host/cli/step_player.h"
 #include "headless_host/cli/terminal_text.h"
 #include "headless_host/cli/whole_file.h"
+#include "headless_host/core/outside_access.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/driving/host_names.h"
 #include "headless_host/loading/plugin_library.h"
 
 namespace knotwell::cli {
@@ -148,6 +150,13 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     }
 }
 
+// A plug-in reaching outside an image is told with the command in
+// progress, as --trace names it.
+void NameCurrentCommand(const host::Host& host) {
+    const host::Command* command = host.CurrentCommand();
+    host::NameOutsidePlace(command ? command->type->display_name() + " " + host::CommandName(command->cmd) + ": " : "");
+}
+
 }  // namespace
 
 RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path& plugins, Progress& progress,
@@ -199,11 +208,14 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         const pf::ProjectDescription description = ReadProjectFile(options.project, progress);
         OutputFolder out_folder(options.out);
         HostProbe probe;
-        if (options.trace) {
-            probe.prepare = [&err](host::Host& host) {
+        probe.prepare = [&](host::Host& host) {
+            host::ReportOutsideAccesses(host::FaultStream::kErr, "knotwell-host: ");
+            host.WatchCommands({[&host](PF_Cmd, long) { NameCurrentCommand(host); },
+                                [&host](const host::CommandRecord&) { NameCurrentCommand(host); }});
+            if (options.trace) {
                 host.TraceCalls([&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; });
-            };
-        }
+            }
+        };
         const RunOutcome outcome =
             RunProject(description, options.plugins, progress, probe,
                        [&out_folder](std::size_t layer, int frame, const host::FrameImage& image) {

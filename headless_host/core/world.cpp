@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <optional>
 #include <set>
+
+#include "headless_host/core/guarded_pixels.h"
 
 namespace knotwell::host {
 
@@ -35,8 +36,9 @@ const std::byte* Row(const PF_EffectWorld& world, A_long y) {
 
 struct WorldStorage {
     PF_PixelFormat format;
-    // calloc'd: the system hands out cleared pages as they are touched.
-    std::unique_ptr<std::byte, decltype(&std::free)> pixels{nullptr, &std::free};
+    // Between guard pages, so that a plug-in writing outside its image is
+    // caught in the act.
+    std::optional<GuardedPixels> pixels;
 };
 
 World::World(A_long width, A_long height, PF_PixelFormat format)
@@ -69,9 +71,8 @@ void World::ReleasePixels() {
 
 PF_EffectWorld* World::WithPixels() {
     if (!storage_->pixels) {
-        storage_->pixels.reset(static_cast<std::byte*>(std::calloc(std::max<std::size_t>(PixelBytes(), 1), 1)));
-        if (!storage_->pixels) throw std::bad_alloc();
-        world_.data = storage_->pixels.get();
+        storage_->pixels.emplace(PixelBytes(), world_.width, world_.height);
+        world_.data = storage_->pixels->data();
     }
     return &world_;
 }

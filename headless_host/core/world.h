@@ -3,7 +3,8 @@
 // host keeps the pixel format behind platform_ref; rows are padded so that
 // code ignoring rowbytes shows up. The pixels are made only when first
 // asked for, as a render checks the image out: a layer that is never
-// rendered costs no image memory.
+// rendered costs no image memory. They lie between inaccessible pages
+// (guarded_pixels.h), so that a write outside the image faults at once.
 #pragma once
 
 #include <cstddef>

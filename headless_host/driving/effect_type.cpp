@@ -154,9 +154,9 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
 
     Reply reply;
     const long first_call = host_.calls().total() + 1;
-    host_.CommandStarting(cmd, first_call);
     {
         CommandScope scope(host_, {cmd, this, instance, &reply.out});
+        host_.CommandStarting(cmd, first_call);
         try {
             reply.err = library_->entry_point()(cmd, &in, &reply.out, params.data(), output, extra);
         } catch (...) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/host/export.h"
 #include "frame/host/pf_effect.h"
 
 namespace {
@@ -164,7 +165,7 @@ PF_Err Render(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
     PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
     switch (cmd) {
         case PF_Cmd_PARAMS_SETUP:

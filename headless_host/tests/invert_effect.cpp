@@ -5,6 +5,7 @@
 // it answers the render with an error instead.
 #include <cstring>
 
+#include "frame/host/export.h"
 #include "frame/host/pf_effect.h"
 
 namespace {
@@ -30,7 +31,7 @@ PF_Err Render(PF_InData* in, PF_ParamDef* params[], PF_LayerDef* output) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
     PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void*) {
     switch (cmd) {
         case PF_Cmd_PARAMS_SETUP: return ParamsSetup(in, out);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/host/aegp_suites.h"
+#include "frame/host/export.h"
 #include "frame/host/pf_smart_render.h"
 #include "frame/host/pf_suites.h"
 #include "frame/host/sp_basic_suite.h"
@@ -229,7 +230,7 @@ PF_Err AskForTheAbsent(PF_InData* in) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
     PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef*, void* extra) {
     switch (cmd) {
         case PF_Cmd_ABOUT:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "frame/host/pf_effect.h"
 #include "headless_host/generation.h"
 #include "headless_host/loading/plugin_library.h"
 #include "resources/plugin_property_list.h"
@@ -28,6 +29,15 @@ inline std::filesystem::path Install(const std::filesystem::path& folder, const 
     std::ofstream(std::filesystem::path(library).replace_extension(".pipl"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return library;
+}
+
+// The property list of a test effect that reports smart rendering at every
+// depth, as the one like the real plug-ins does.
+inline PropertyList SmartTestEffectPropertyList(const std::string& name) {
+    PropertyList properties = pipl::PluginPropertyList(name, name + " by Tests", Generation::kCurrent);
+    properties.global_outflags = PF_OutFlag_DEEP_COLOR_AWARE;
+    properties.global_outflags2 = PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE;
+    return properties;
 }
 
 inline std::filesystem::path Install(const std::filesystem::path& folder, const std::string& name,

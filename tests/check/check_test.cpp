@@ -66,11 +66,9 @@ std::string Install(const std::string& name, const fs::path& library, bool decla
     const fs::path folder = fs::temp_directory_path() / ("knotwell_check_" + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    host::PropertyList properties = pipl::PluginPropertyList("Checked", "Checked by Tests", host::Generation::kCurrent);
-    if (!declares_our_flags) {
-        properties.global_outflags = PF_OutFlag_DEEP_COLOR_AWARE;
-        properties.global_outflags2 = PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE;
-    }
+    const host::PropertyList properties =
+        declares_our_flags ? pipl::PluginPropertyList("Checked", "Checked by Tests", host::Generation::kCurrent)
+                           : host::SmartTestEffectPropertyList("Checked");
     return host::Install(folder, properties, library).string();
 }
 
@@ -111,6 +109,22 @@ TEST_P(CheckCaseTest, FindsWhatTheLibraryDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CheckCaseTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A write one pixel past the output image is caught on the spot and named
+// with the command that made it, in place of the crash it was; the next
+// library of the run is still checked.
+TEST(CheckTest, WriteOutsideAnImageIsNamed) {
+    const std::string overruns = Install("overruns", OVERRUNS_EFFECT_PATH, false);
+    const std::string clean = Install("after_overruns", HOST_TEST_EFFECT_PATH, false);
+    const ToolRun run = Check({overruns, clean});
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_EQ(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[0], overruns + ": PF_Cmd_SMART_RENDER: wrote outside a 1x1 image, 0 bytes after its end");
+    EXPECT_TRUE(run.lines[1].starts_with(overruns + ": 1 finding at level 5 in ")) << run.lines[1];
+    EXPECT_TRUE(run.lines[2].starts_with(clean + ": no findings at level 5 in ")) << run.lines[2];
+    fs::remove_all(fs::path(overruns).parent_path());
+    fs::remove_all(fs::path(clean).parent_path());
+}
 
 // The test effect goes on as if nothing happened when a parameter cannot
 // be checked out or a suite is refused: with host calls failing, the check

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "headless_host/tests/test_effect_folder.h"
 #include "tests/cli/scratch_folder.h"
 
 namespace knotwell::test {
@@ -198,6 +200,19 @@ TEST(CommandLine, TraceShowsEveryHostCallWithItsResult) {
     const std::string result = ReadFile(folder.path() / "out" / "result.json");
     EXPECT_NE(result.find(R"("interface": "13.0")"), std::string::npos);
     EXPECT_NE(result.find(R"("refusals": [])"), std::string::npos);
+}
+
+// A plug-in writing past its output image ends the run at once, with one
+// line naming it, the command and the image, instead of a bare crash.
+TEST(CommandLineDeathTest, AWriteOutsideAnImageIsNamed) {
+    const ScratchFolder folder;
+    host::Install(folder.path(), host::SmartTestEffectPropertyList("Overruns"), OVERRUNS_EFFECT_PATH);
+    folder.Write("p.json", R"({"composition": {"width": 8, "height": 6, "frame_rate": 30, "duration": 2},
+        "layers": [{"effects": [{"effect": "Overruns"}]}], "steps": [{"render": "all"}]})");
+    EXPECT_EXIT(RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--plugins", folder.path().string(),
+                                 "--out", (folder.path() / "out").string()}),
+                testing::KilledBySignal(SIGSEGV),
+                "knotwell-host: Overruns PF_Cmd_SMART_RENDER: wrote outside a 8x6 image, 0 bytes after its end");
 }
 
 TEST(CommandLine, ListsTheInstalledEffectsOfAFolder) {
