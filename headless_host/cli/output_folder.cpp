@@ -111,9 +111,10 @@ void TakeBack(const char* folder) {
     }
     for (long layer = 1; layer <= leftover.frame_layers; ++layer) {
         for (long frame = 0; frame < leftover.frames; ++frame) {
-            char name[64] = "frames/";
-            char* at = name + 7;
-            if (AppendNumber(at, name + sizeof name, layer, 1) && Append(at, name + sizeof name, "-") &&
+            char name[64] = "";
+            char* at = name;
+            if (Append(at, name + sizeof name, kFrames) && Append(at, name + sizeof name, "/") &&
+                AppendNumber(at, name + sizeof name, layer, 1) && Append(at, name + sizeof name, "-") &&
                 AppendNumber(at, name + sizeof name, frame, 4) && Append(at, name + sizeof name, ".png")) {
                 RemoveOne(folder, name);
             }

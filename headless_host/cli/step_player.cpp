@@ -41,14 +41,6 @@ void EndIfStepFailed(const RunState& state, const Failures& before, const std::s
     }
 }
 
-std::size_t LayerPosition(const host::Project& project, const project::Layer& layer) {
-    const auto& layers = project.composition().layers;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (&layers[i] == &layer) return i;
-    }
-    return layers.size();
-}
-
 // One frame, rendered until it settles, then its shapes and image captured
 // and the image written.
 void RenderFrame(RunState& state, project::Layer& layer, int frame) {
@@ -67,7 +59,7 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
     const host::FrameImage* image = result.image ? &*result.image : nullptr;
     state.captures.Capture(state.project, layer, frame, image);
     if (image && state.write_frame) {
-        state.write_frame(LayerPosition(state.project, layer), frame, *image);
+        state.write_frame(project::LayerIndex(state.project.composition(), layer), frame, *image);
         ++state.frames_written;
     }
 }

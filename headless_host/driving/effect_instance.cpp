@@ -44,10 +44,8 @@ A_long Rendered(A_long size, const PF_RationalScale& scale) {
 
 // A layer's position in the composition, from 1 (0: not in it).
 double PositionOf(const project::Composition& comp, const project::Layer& layer) {
-    for (std::size_t i = 0; i < comp.layers.size(); ++i) {
-        if (&comp.layers[i] == &layer) return static_cast<double>(i + 1);
-    }
-    return 0;
+    const std::size_t index = project::LayerIndex(comp, layer);
+    return index < comp.layers.size() ? static_cast<double>(index + 1) : 0.0;
 }
 
 // Whether a parameter counts for a selector of the parameters as a whole;
@@ -207,12 +205,10 @@ World* EffectInstance::LayerImage(PF_ParamIndex index, A_long time) const {
     const project::Layer* layer = ChosenLayer(index, time);
     if (!layer) return nullptr;
     if (layer == &layer_) return input_.get();
-    const project::Composition& comp = host_.project().composition();
     std::unique_ptr<World>& image = layer_images_[layer];
     if (!image) {
-        image = std::make_unique<World>(Rendered(layer->width > 0 ? layer->width : kDefaultSize, comp.downsample_x),
-                                        Rendered(layer->height > 0 ? layer->height : kDefaultSize, comp.downsample_y),
-                                        input_->format());
+        const RenderedSize size = RenderedSizeOf(host_.project().composition(), *layer);
+        image = std::make_unique<World>(size.width, size.height, input_->format());
     }
     return image.get();
 }
@@ -438,11 +434,10 @@ PF_Err EffectInstance::CheckoutParam(PF_ParamIndex index, A_long time, PF_ParamD
     if (param->param_type == PF_Param_ARBITRARY_DATA) {
         return ArbCopy(*this, *param, Definition(index).u.arb_d.value, &param->u.arb_d.value);
     }
-    if (World* image = param->param_type == PF_Param_LAYER ? LayerImage(index, time) : nullptr) {
-        PF_EffectWorld* pixels = LayerPixels(*image, ChosenLayer(index, time));
-        if (!pixels) return PF_Err_OUT_OF_MEMORY;
-        param->u.ld = *pixels;
-    }
+    if (param->param_type != PF_Param_LAYER) return PF_Err_NONE;
+    PF_EffectWorld* pixels = nullptr;
+    if (const PF_Err pixels_err = LayerPixels(index, time, &pixels)) return pixels_err;
+    if (pixels) param->u.ld = *pixels;
     return PF_Err_NONE;
 }
 
@@ -454,9 +449,11 @@ void EffectInstance::CheckinParam(const PF_ParamDef& param) {
 
 bool EffectInstance::LayerParamPixels() {
     for (PF_ParamIndex index = 1; index < num_params(); ++index) {
-        if (params_[static_cast<std::size_t>(index)].param_type != PF_Param_LAYER) continue;
-        World* image = LayerImage(index, settings().current_time);
-        if (image && !LayerPixels(*image, ChosenLayer(index, settings().current_time))) return false;
+        PF_EffectWorld* pixels = nullptr;
+        if (params_[static_cast<std::size_t>(index)].param_type == PF_Param_LAYER &&
+            LayerPixels(index, settings().current_time, &pixels) != PF_Err_NONE) {
+            return false;
+        }
     }
     return true;
 }
@@ -532,13 +529,7 @@ PF_Err EffectInstance::CheckoutLayerPixels(A_long checkout_id, PF_EffectWorld** 
     if (!InCommand(PF_Cmd_SMART_RENDER) || !pixels || checkout == layer_checkouts_.end()) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    World* image = LayerImage(checkout->second, settings().current_time);
-    if (!image) {
-        *pixels = nullptr;
-        return PF_Err_NONE;
-    }
-    *pixels = LayerPixels(*image, ChosenLayer(checkout->second, settings().current_time));
-    return *pixels ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+    return LayerPixels(checkout->second, settings().current_time, pixels);
 }
 
 PF_Err EffectInstance::CheckoutOutput(PF_EffectWorld** output) {
@@ -547,20 +538,31 @@ PF_Err EffectInstance::CheckoutOutput(PF_EffectWorld** output) {
     return *output ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
-PF_EffectWorld* EffectInstance::LayerPixels(World& image, const project::Layer* layer) {
-    if (&image == input_.get()) return InputPixels();
-    const bool made = image.effect_world().data != nullptr;
-    PF_EffectWorld* pixels = PixelsOf(image);
-    if (pixels && !made && layer && project::HasPixels(layer->pixels)) {
-        PaintLayerPixels(layer->pixels, layer->width, layer->height, *pixels);
+PF_Err EffectInstance::LayerPixels(PF_ParamIndex index, A_long time, PF_EffectWorld** pixels) {
+    World* image = LayerImage(index, time);
+    if (!image) {
+        *pixels = nullptr;
+        return PF_Err_NONE;
     }
-    return pixels;
+    if (image == input_.get()) {
+        *pixels = InputPixels();
+    } else {
+        const project::Layer& layer = *ChosenLayer(index, time);
+        std::function<void(PF_EffectWorld&)> paint;
+        if (project::HasPixels(layer.pixels)) {
+            paint = [&layer](PF_EffectWorld& made) { PaintLayerPixels(layer.pixels, layer.width, layer.height, made); };
+        }
+        *pixels = PixelsPainted(*image, paint);
+    }
+    return *pixels ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
-PF_EffectWorld* EffectInstance::InputPixels() {
-    const bool made = input_->effect_world().data != nullptr;
-    PF_EffectWorld* pixels = PixelsOf(*input_);
-    if (pixels && !made && input_source_) input_source_(*pixels);
+PF_EffectWorld* EffectInstance::InputPixels() { return PixelsPainted(*input_, input_source_); }
+
+PF_EffectWorld* EffectInstance::PixelsPainted(World& world, const std::function<void(PF_EffectWorld&)>& paint) {
+    const bool made = world.effect_world().data != nullptr;
+    PF_EffectWorld* pixels = PixelsOf(world);
+    if (pixels && !made && paint) paint(*pixels);
     return pixels;
 }
 

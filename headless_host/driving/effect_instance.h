@@ -196,12 +196,14 @@ private:
     // The image with its pixels, or null with the host told when there is
     // no memory for them.
     PF_EffectWorld* PixelsOf(World& world);
+    // The image with its pixels; `paint` fills them when they are just made.
+    PF_EffectWorld* PixelsPainted(World& world, const std::function<void(PF_EffectWorld&)>& paint);
     // The input with its pixels, painted from the source when just made.
     PF_EffectWorld* InputPixels();
-    // The pixels of the image of a layer parameter: the input for this
-    // effect's own layer, another layer's own pixels (before its effects)
-    // painted when just made.
-    PF_EffectWorld* LayerPixels(World& image, const project::Layer* layer);
+    // The pixels of the layer parameter `index` at `time`: the input for
+    // this effect's own layer, another layer's own pixels (before its
+    // effects); null for none. PF_Err_OUT_OF_MEMORY when they cannot be made.
+    PF_Err LayerPixels(PF_ParamIndex index, A_long time, PF_EffectWorld** pixels);
     std::vector<Reply> UserChange(PF_ParamIndex index, const project::StreamValue& value);
     PF_Err AddArbitrary(PF_ParamDef& def);
     PF_ParamDef& ArbitraryDefinition(PF_ParamIndex index);

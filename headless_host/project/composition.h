@@ -7,6 +7,7 @@
 // reference handed out valid.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 
@@ -60,6 +61,15 @@ struct Composition {
     int bit_depth = 8;  // of the images effects render: 8, 16 or 32
     std::deque<Layer> layers;
 };
+
+// The layer's position in the composition from 0; layers.size() when it
+// is not one of them.
+inline std::size_t LayerIndex(const Composition& comp, const Layer& layer) {
+    for (std::size_t i = 0; i < comp.layers.size(); ++i) {
+        if (&comp.layers[i] == &layer) return i;
+    }
+    return comp.layers.size();
+}
 
 inline Ticks LayerTime(const Layer& layer, Ticks comp_time) {
     return comp_time - layer.start;
