@@ -420,16 +420,20 @@ typedef struct PF_ANSICallbacks {
     UnusedSlot ansi_procs19;
 } PF_ANSICallbacks;
 
-/* The colour conversions of the utility callbacks, a block of eight. */
+/* The colour conversions of the utility callbacks, a block of eight: HLS
+   and YIQ pixels are three fixed-point numbers; luminance is 100 times its
+   value (0 to 25500), hue, lightness and saturation 0 to 255. */
+typedef PF_Fixed PF_HLS_Pixel[3];
+typedef PF_Fixed PF_YIQ_Pixel[3];
 typedef struct PF_ColorCallbacks {
-    UnusedSlot RGBtoHLS;
-    UnusedSlot HLStoRGB;
-    UnusedSlot RGBtoYIQ;
-    UnusedSlot YIQtoRGB;
-    UnusedSlot Luminance;
-    UnusedSlot Hue;
-    UnusedSlot Lightness;
-    UnusedSlot Saturation;
+    PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_HLS_Pixel hls);
+    PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, PF_HLS_Pixel hls, PF_Pixel* rgb);
+    PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_YIQ_Pixel yiq);
+    PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, PF_YIQ_Pixel yiq, PF_Pixel* rgb);
+    PF_Err (*Luminance)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lum100);
+    PF_Err (*Hue)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* hue);
+    PF_Err (*Lightness)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lightness);
+    PF_Err (*Saturation)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* saturation);
 } PF_ColorCallbacks;
 
 /* Pixel loops: the host calls the plug-in's function once per pixel of
@@ -450,6 +454,21 @@ PF_ITERATE_TYPES(PF_Pixel8, 8)
 PF_ITERATE_TYPES(PF_Pixel16, 16)
 PF_ITERATE_TYPES(PF_PixelFloat, Float)
 #undef PF_ITERATE_TYPES
+/* Each channel of each pixel of `src` through its table of 256 (none: as
+   it is) into the same place of `dst`. */
+typedef PF_Err (*PF_IterateLutFunc)(struct PF_InData* in_data, A_long progress_base, A_long progress_final,
+                                    PF_EffectWorld* src, const PF_Rect* area, A_u_char* a_lut0, A_u_char* r_lut0,
+                                    A_u_char* g_lut0, A_u_char* b_lut0, PF_EffectWorld* dst);
+/* Straight colour to premultiplied (forward) and back, over black or over
+   a colour. */
+typedef PF_Err (*PF_PremultiplyFunc)(PF_ProgPtr effect_ref, A_long forward, PF_EffectWorld* dst);
+#define PF_PREMULTIPLY_COLOR_TYPE(Pixel, Suffix)                                                                  \
+    typedef PF_Err (*PF_PremultiplyColorFunc##Suffix)(PF_ProgPtr effect_ref, PF_EffectWorld * src, const Pixel* color, \
+                                                      A_long forward, PF_EffectWorld* dst);
+PF_PREMULTIPLY_COLOR_TYPE(PF_Pixel8, 8)
+PF_PREMULTIPLY_COLOR_TYPE(PF_Pixel16, 16)
+PF_PREMULTIPLY_COLOR_TYPE(PF_PixelFloat, Float)
+#undef PF_PREMULTIPLY_COLOR_TYPE
 /* Any loop of `iterations` steps, spread over threads. */
 typedef PF_Err (*PF_IterateGenericFunc)(A_long iterations, void* refcon,
                                         PF_Err (*fn)(void* refcon, A_long thread_index, A_long i,
@@ -474,15 +493,15 @@ typedef struct _PF_UtilCallbacks {
     PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
     UnusedSlot gaussian_kernel;
     PF_IterateFunc8 iterate;
-    UnusedSlot premultiply;
-    UnusedSlot premultiply_color;
+    PF_PremultiplyFunc premultiply;
+    PF_PremultiplyColorFunc8 premultiply_color;
     /* An image of the host's: 8 bits a channel, or 16 with
        PF_NewWorldFlag_DEEP_PIXELS; cleared with PF_NewWorldFlag_CLEAR_PIXELS. */
     PF_Err (*new_world)(PF_ProgPtr effect_ref, A_long width, A_long height, PF_NewWorldFlags flags,
                         PF_EffectWorld* world);
     PF_Err (*dispose_world)(PF_ProgPtr effect_ref, PF_EffectWorld* world);
     PF_IterateOriginFunc8 iterate_origin;
-    UnusedSlot iterate_lut;
+    PF_IterateLutFunc iterate_lut;
     UnusedSlot transfer_rect;
     UnusedSlot transform_world;
     PF_Handle (*host_new_handle)(A_HandleSize size);
@@ -501,7 +520,7 @@ typedef struct _PF_UtilCallbacks {
     UnusedSlot subpixel_sample16;
     UnusedSlot area_sample16;
     PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
-    UnusedSlot premultiply_color16;
+    PF_PremultiplyColorFunc16 premultiply_color16;
     PF_IterateFunc16 iterate16;
     PF_IterateOriginFunc16 iterate_origin16;
     PF_IterateOriginFunc16 iterate_origin_non_clip_src16;

@@ -63,7 +63,9 @@ typedef struct PF_PreRenderCallbacks {
     PF_Err (*checkout_layer)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_idL,
                              const PF_RenderRequest* req, A_long what_time, A_long time_step,
                              A_u_long time_scale, PF_CheckoutResult* checkout_result);
-    UnusedSlot GuidMixInPtr;
+    /* Bytes the effect's output also depends on, mixed into what the host
+       keys its cache of the frame by. */
+    PF_Err (*GuidMixInPtr)(PF_ProgPtr effect_ref, A_u_long buf_sizeLu, const void* buf);
 } PF_PreRenderCallbacks;
 
 typedef struct PF_PreRenderExtra {

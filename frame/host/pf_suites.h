@@ -79,7 +79,7 @@ typedef struct PF_AdvAppSuite2 {
 typedef struct PF_Iterate8Suite1 {
     PF_IterateFunc8 iterate;
     PF_IterateOriginFunc8 iterate_origin;
-    UnusedSlot iterate_lut;
+    PF_IterateLutFunc iterate_lut;
     PF_IterateOriginFunc8 iterate_origin_non_clip_src;
     PF_IterateGenericFunc iterate_generic;
 } PF_Iterate8Suite1;
@@ -102,6 +102,10 @@ typedef struct PF_FillMatteSuite2 {
     PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
     PF_Err (*fill_float)(PF_ProgPtr effect_ref, const PF_PixelFloat* color, const PF_Rect* dst_rect,
                          PF_EffectWorld* world);
+    PF_PremultiplyFunc premultiply;
+    PF_PremultiplyColorFunc8 premultiply_color;
+    PF_PremultiplyColorFunc16 premultiply_color16;
+    PF_PremultiplyColorFuncFloat premultiply_color_float;
 } PF_FillMatteSuite2;
 
 /* The sequence data of an instance, for reading while it renders. */
@@ -128,6 +132,66 @@ typedef struct PF_AppSuite1 {
     PF_Err (*PF_AppGetLanguage)(A_char* lang_tagZ);
 } PF_AppSuite1;
 #define PF_APP_LANG_TAG_SIZE 6
+
+/* The pixel formats an effect renders in, for hosts that ask; version 1
+   also makes images of a format and names colours in it. Formats are
+   four-character codes, as PF_PixelFormat. */
+#define kPFPixelFormatSuite "PF Pixel Format Suite"
+#define kPFPixelFormatSuiteVersion1 1
+#define kPFPixelFormatSuiteVersion2 2
+typedef A_u_long PrPixelFormat;
+typedef struct PF_PixelFormatSuite1 {
+    PF_Err (*AddSupportedPixelFormat)(PF_ProgPtr effect_ref, PrPixelFormat pixelFormat);
+    PF_Err (*ClearSupportedPixelFormats)(PF_ProgPtr effect_ref);
+    PF_Err (*NewWorldOfPixelFormat)(PF_ProgPtr effect_ref, A_u_long width, A_u_long height, PF_NewWorldFlags flags,
+                                    PrPixelFormat pixelFormat, PF_EffectWorld* world);
+    PF_DisposeWorldFunc DisposeWorld;
+    PF_Err (*GetPixelFormat)(PF_EffectWorld* inWorld, PrPixelFormat* pixelFormat);
+    PF_Err (*GetBlackForPixelFormat)(PrPixelFormat pixelFormat, void* pixelData);
+    PF_Err (*GetWhiteForPixelFormat)(PrPixelFormat pixelFormat, void* pixelData);
+    PF_Err (*ConvertColorToPixelFormattedData)(PrPixelFormat pixelFormat, float alpha, float red, float green,
+                                               float blue, void* pixelData);
+} PF_PixelFormatSuite1;
+typedef struct PF_PixelFormatSuite2 {
+    PF_Err (*PF_AddSupportedPixelFormat)(PF_ProgPtr effect_ref, PF_PixelFormat pixel_format);
+    PF_Err (*PF_ClearSupportedPixelFormats)(PF_ProgPtr effect_ref);
+} PF_PixelFormatSuite2;
+
+/* The colour conversions of the utility callbacks, offered as a suite. */
+#define kPFColorCallbacksSuite "PF Color Suite"
+#define kPFColorCallbacksSuiteVersion1 1
+typedef PF_ColorCallbacks PF_ColorCallbacksSuite1;
+
+/* Whether an effect may be left out of the cache of loaded effects. */
+#define kPFCacheOnLoadSuite "PF Cache On Load Suite"
+#define kPFCacheOnLoadSuiteVersion1 1
+typedef struct PF_CacheOnLoadSuite1 {
+    PF_Err (*PF_SetNoCacheOnLoad)(PF_ProgPtr effect_ref, long effectAvailable);
+} PF_CacheOnLoadSuite1;
+
+/* Parameter values at full precision, from a checked-out parameter. */
+typedef struct A_FloatPoint {
+    A_FpLong x;
+    A_FpLong y;
+} A_FloatPoint;
+#define kPFAngleParamSuite "PF AngleParamSuite"
+#define kPFAngleParamSuiteVersion1 1
+typedef struct PF_AngleParamSuite1 {
+    PF_Err (*PF_GetFloatingPointValueFromAngleDef)(PF_ProgPtr effect_ref, const PF_ParamDef* angle_defP,
+                                                   A_FpLong* fp_valueP);
+} PF_AngleParamSuite1;
+#define kPFColorParamSuite "PF ColorParamSuite"
+#define kPFColorParamSuiteVersion1 1
+typedef struct PF_ColorParamSuite1 {
+    PF_Err (*PF_GetFloatingPointColorFromColorDef)(PF_ProgPtr effect_ref, const PF_ParamDef* color_defP,
+                                                   PF_PixelFloat* fp_colorP);
+} PF_ColorParamSuite1;
+#define kPFPointParamSuite "PF PointParamSuite"
+#define kPFPointParamSuiteVersion1 1
+typedef struct PF_PointParamSuite1 {
+    PF_Err (*PF_GetFloatingPointValueFromPointDef)(PF_ProgPtr effect_ref, const PF_ParamDef* point_defP,
+                                                   A_FloatPoint* fp_pointP);
+} PF_PointParamSuite1;
 
 #ifdef __cplusplus
 }

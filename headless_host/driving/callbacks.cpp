@@ -46,6 +46,14 @@ PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout
     });
 }
 
+// This host keeps no cache of rendered frames, so there is nothing to key:
+// the bytes are only checked to be there.
+PF_Err GuidMixInPtr(PF_ProgPtr effect_ref, A_u_long buf_size, const void* buf) {
+    return CallOnInstance("GuidMixInPtr", effect_ref, [&](EffectInstance&) {
+        return buf || buf_size == 0 ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    });
+}
+
 PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id, PF_EffectWorld** pixels) {
     return CallOnInstance("checkout_layer_pixels", effect_ref, [&](EffectInstance& instance) -> PF_Err {
         return instance.CheckoutLayerPixels(checkout_id, pixels);
@@ -106,7 +114,7 @@ const PF_InteractCallbacks& InteractCallbacks() {
 PF_PreRenderCallbacks& PreRenderCallbacks() {
     static PF_PreRenderCallbacks callbacks{
         KNOTWELL_HOST_FUNCTION(checkout_layer, CheckoutLayer),
-        KNOTWELL_UNIMPLEMENTED(GuidMixInPtr),
+        KNOTWELL_HOST_FUNCTION(GuidMixInPtr, GuidMixInPtr),
     };
     return callbacks;
 }

@@ -20,6 +20,13 @@ template <class Pixel>
 PF_Err IteratePixels(const PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin, void* refcon,
                      PixelFunction<Pixel> pix_fn, PF_EffectWorld* dst);
 
+// Each channel of each pixel of `area` of `dst` (as above) from the pixel
+// of `src` at the same place through its table of 256 entries, a null
+// table leaving the channel as it is; 8 bits a channel only. The same
+// errors as IteratePixels.
+PF_Err LookUpPixels(const PF_EffectWorld* src, const PF_Rect* area, const A_u_char* const luts[4],
+                    PF_EffectWorld* dst);
+
 // `fn` for every step of `iterations`, spread over the cores; each thread
 // passes its own index.
 PF_Err IterateGeneric(A_long iterations, void* refcon, PF_Err (*fn)(void*, A_long, A_long, A_long));

@@ -15,6 +15,10 @@ constexpr PF_PixelFormat kFormatOf = sizeof(Pixel) == 4   ? PF_PixelFormat_ARGB3
                                      : sizeof(Pixel) == 8 ? PF_PixelFormat_ARGB64
                                                           : PF_PixelFormat_ARGB128;
 
+// The value of a full channel: 255, the host's 32768 for 16 bits, 1.0.
+template <class Pixel>
+constexpr float kChannelMax = sizeof(Pixel) == 4 ? 255.0f : sizeof(Pixel) == 8 ? 32768.0f : 1.0f;
+
 // Whether `world` has pixels a function of this depth may touch: an image
 // of another depth would be read and written past its rows, and one of the
 // host's knows its format (a plug-in's own record is taken at its word).

@@ -1,5 +1,6 @@
 // "AEGP Utility Suite" 7 (registration with the AEGP layer), "PF AE Adv
-// App Suite" 2 (the Info panel) and "PF AE App Suite" 1 (the panels' colour).
+// App Suite" 2 (the Info panel), "PF AE App Suite" 1 (the panels' colour)
+// and "PF Cache On Load Suite" 1.
 #include <cstring>
 
 #include "headless_host/driving/effect_type.h"
@@ -52,7 +53,17 @@ PF_Err AppGetLanguage(A_char* lang_tagZ) {
     return PF_Err_NONE;
 }
 
+// This host loads an effect afresh for each run and caches nothing.
+PF_Err SetNoCacheOnLoad(PF_ProgPtr, long) { return Host::Active().calls().Enter("PF_SetNoCacheOnLoad").error; }
+
 }  // namespace
+
+const PF_CacheOnLoadSuite1& CacheOnLoadSuite() {
+    static const PF_CacheOnLoadSuite1 suite{
+        KNOTWELL_HOST_FUNCTION(PF_SetNoCacheOnLoad, SetNoCacheOnLoad),
+    };
+    return suite;
+}
 
 const AEGP_UtilitySuite7& UtilitySuite() {
     static const AEGP_UtilitySuite7 suite{

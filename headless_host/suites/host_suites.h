@@ -20,6 +20,13 @@ const PF_Iterate8Suite1& Iterate8Suite();
 const PF_iterate16Suite1& Iterate16Suite();
 const PF_iterateFloatSuite1& IterateFloatSuite();
 const PF_FillMatteSuite2& FillMatteSuite();
+const PF_PixelFormatSuite1& PixelFormatSuite1();
+const PF_PixelFormatSuite2& PixelFormatSuite();
+const PF_ColorCallbacks& ColorCallbacks();
+const PF_AngleParamSuite1& AngleParamSuite();
+const PF_ColorParamSuite1& ColorParamSuite();
+const PF_PointParamSuite1& PointParamSuite();
+const PF_CacheOnLoadSuite1& CacheOnLoadSuite();
 const PF_EffectSequenceDataSuite1& EffectSequenceDataSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
 // in_data->utils, the whole table: the image copy, the block memory

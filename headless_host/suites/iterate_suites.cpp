@@ -25,6 +25,14 @@ PF_Err Iterate(PF_InData* in_data, A_long progress_base, A_long progress_final, 
     return IterateOrigin<Name, Pixel>(in_data, progress_base, progress_final, src, area, nullptr, refcon, pix_fn, dst);
 }
 
+PF_Err IterateLut(PF_InData*, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, A_u_char* a_lut0,
+                  A_u_char* r_lut0, A_u_char* g_lut0, A_u_char* b_lut0, PF_EffectWorld* dst) {
+    const CallVerdict verdict = Host::Active().calls().Enter("iterate_lut");
+    if (verdict.error != PF_Err_NONE) return verdict.error;
+    const A_u_char* const luts[4] = {a_lut0, r_lut0, g_lut0, b_lut0};
+    return LookUpPixels(src, area, luts, dst);
+}
+
 PF_Err Generic(A_long iterations, void* refcon, PF_Err (*fn)(void*, A_long, A_long, A_long)) {
     const CallVerdict verdict = Host::Active().calls().Enter("iterate_generic");
     if (verdict.error != PF_Err_NONE) return verdict.error;
@@ -37,7 +45,7 @@ const PF_Iterate8Suite1& Iterate8Suite() {
     static const PF_Iterate8Suite1 suite{
         KNOTWELL_HOST_FUNCTION(iterate, (Iterate<"iterate", PF_Pixel8>)),
         KNOTWELL_HOST_FUNCTION(iterate_origin, (IterateOrigin<"iterate_origin", PF_Pixel8>)),
-        KNOTWELL_UNIMPLEMENTED(iterate_lut),
+        KNOTWELL_HOST_FUNCTION(iterate_lut, IterateLut),
         KNOTWELL_HOST_FUNCTION(iterate_origin_non_clip_src, (IterateOrigin<"iterate_origin_non_clip_src", PF_Pixel8>)),
         KNOTWELL_HOST_FUNCTION(iterate_generic, Generic),
     };

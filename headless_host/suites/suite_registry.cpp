@@ -39,6 +39,13 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     }
     registry.Register(kPFFillMatteSuite, kPFFillMatteSuiteVersion2,
                       Whole<kPFFillMatteSuite " v2", 7>(FillMatteSuite()));
+    registry.Register(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion1, &PixelFormatSuite1());
+    registry.Register(kPFPixelFormatSuite, kPFPixelFormatSuiteVersion2, &PixelFormatSuite());
+    registry.Register(kPFColorCallbacksSuite, kPFColorCallbacksSuiteVersion1, &ColorCallbacks());
+    registry.Register(kPFAngleParamSuite, kPFAngleParamSuiteVersion1, &AngleParamSuite());
+    registry.Register(kPFColorParamSuite, kPFColorParamSuiteVersion1, &ColorParamSuite());
+    registry.Register(kPFPointParamSuite, kPFPointParamSuiteVersion1, &PointParamSuite());
+    registry.Register(kPFCacheOnLoadSuite, kPFCacheOnLoadSuiteVersion1, &CacheOnLoadSuite());
     registry.Register(kPFEffectSequenceDataSuite, kPFEffectSequenceDataSuiteVersion1, &EffectSequenceDataSuite());
     registry.Register(kPFAdvAppSuite, kPFAdvAppSuiteVersion2, Whole<kPFAdvAppSuite " v2", 11>(AdvAppSuite()));
     registry.Register(kPFAppSuite, kPFAppSuiteVersion1, Whole<kPFAppSuite " v1", 15>(AppSuite()));

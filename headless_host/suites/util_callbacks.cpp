@@ -1,8 +1,9 @@
 // in_data->utils: the utility callbacks, the whole table as the host
 // allocates it. The block memory functions are those of "PF Handle Suite",
 // the images "PF World Suite" 1's, the pixel loops those of the iterate
-// suites, the fills "PF Fill Matte Suite"'s and the ANSI block "PF ANSI
-// Suite"'s; every other member is filled, one this host does not implement
+// suites, the fills and premultiplies "PF Fill Matte Suite"'s, the ANSI
+// block "PF ANSI Suite"'s and the colour block "PF Color Suite"'s; every
+// other member is filled, one this host does not implement
 // failing loudly under its name.
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
@@ -17,15 +18,6 @@ PF_Err Copy(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r
     const CallVerdict verdict = Host::Active().calls().Enter("copy");
     if (verdict.error != PF_Err_NONE) return verdict.error;
     return CopyWorld(src, dst, src_rect, dst_rect);
-}
-
-PF_ColorCallbacks ColorCallbacks() {
-    return {
-        KNOTWELL_UNIMPLEMENTED(RGBtoHLS),  KNOTWELL_UNIMPLEMENTED(HLStoRGB),
-        KNOTWELL_UNIMPLEMENTED(RGBtoYIQ),  KNOTWELL_UNIMPLEMENTED(YIQtoRGB),
-        KNOTWELL_UNIMPLEMENTED(Luminance), KNOTWELL_UNIMPLEMENTED(Hue),
-        KNOTWELL_UNIMPLEMENTED(Lightness), KNOTWELL_UNIMPLEMENTED(Saturation),
-    };
 }
 
 }  // namespace
@@ -44,12 +36,12 @@ PF_UtilCallbacks& UtilCallbacks() {
         .fill = FillMatteSuite().fill,
         KNOTWELL_UNIMPLEMENTED(gaussian_kernel),
         .iterate = Iterate8Suite().iterate,
-        KNOTWELL_UNIMPLEMENTED(premultiply),
-        KNOTWELL_UNIMPLEMENTED(premultiply_color),
+        .premultiply = FillMatteSuite().premultiply,
+        .premultiply_color = FillMatteSuite().premultiply_color,
         .new_world = WorldSuite1().new_world,
         .dispose_world = WorldSuite1().dispose_world,
         .iterate_origin = Iterate8Suite().iterate_origin,
-        KNOTWELL_UNIMPLEMENTED(iterate_lut),
+        .iterate_lut = Iterate8Suite().iterate_lut,
         KNOTWELL_UNIMPLEMENTED(transfer_rect),
         KNOTWELL_UNIMPLEMENTED(transform_world),
         .host_new_handle = HandleSuite().host_new_handle,
@@ -68,7 +60,7 @@ PF_UtilCallbacks& UtilCallbacks() {
         KNOTWELL_UNIMPLEMENTED(subpixel_sample16),
         KNOTWELL_UNIMPLEMENTED(area_sample16),
         .fill16 = FillMatteSuite().fill16,
-        KNOTWELL_UNIMPLEMENTED(premultiply_color16),
+        .premultiply_color16 = FillMatteSuite().premultiply_color16,
         .iterate16 = Iterate16Suite().iterate,
         .iterate_origin16 = Iterate16Suite().iterate_origin,
         .iterate_origin_non_clip_src16 = Iterate16Suite().iterate_origin_non_clip_src,

@@ -1,16 +1,26 @@
 // "PF World Suite" 1 and 2: images a plug-in asks for and gives back, and
-// the pixel format of an image.
+// the pixel format of an image; "PF Pixel Format Suite" 1 and 2: the
+// formats an effect declares, and version 1's images and colours of a
+// format.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/pixels/pixel_access.h"
 
 namespace knotwell::host {
 
 namespace {
 
+template <CallName Name>
 PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format) {
-    const CallVerdict verdict = Host::Active().calls().Enter("PF_GetPixelFormat");
+    const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
     if (!format) return PF_Err_BAD_CALLBACK_PARAM;
     const auto known = PixelFormatOf(world);
@@ -33,6 +43,86 @@ PF_Err NewWorldOfFlags(PF_ProgPtr effect_ref, A_long width, A_long height, PF_Ne
     const PF_PixelFormat format =
         (flags & PF_NewWorldFlag_DEEP_PIXELS) != 0 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB32;
     return NewWorld<"new_world">(effect_ref, width, height, 1, format, world);
+}
+
+// The formats are for hosts that pick one among several; this host renders
+// in the depth the effect's flags allow, so they are taken and kept nowhere.
+template <CallName Name, class Format>
+PF_Err AddSupportedPixelFormat(PF_ProgPtr, Format) {
+    return Host::Active().calls().Enter(Name.value).error;
+}
+
+template <CallName Name>
+PF_Err ClearSupportedPixelFormats(PF_ProgPtr) {
+    return Host::Active().calls().Enter(Name.value).error;
+}
+
+// Only the host's own three formats make images; any other is refused by
+// its code, so the run says which.
+bool IsHostFormat(PrPixelFormat format, const char* call) {
+    if (BytesPerPixel(static_cast<PF_PixelFormat>(format)) != 0) return true;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(format));
+    Host::Active().RecordRefusal(std::string(call) + ": pixel format " + code + " is not one this host makes");
+    return false;
+}
+
+PF_Err NewWorldOfPixelFormat(PF_ProgPtr effect_ref, A_u_long width, A_u_long height, PF_NewWorldFlags,
+                             PrPixelFormat format, PF_EffectWorld* world) {
+    if (!IsHostFormat(format, "NewWorldOfPixelFormat")) {
+        const CallVerdict verdict = Host::Active().calls().Enter("NewWorldOfPixelFormat");
+        return verdict.error != PF_Err_NONE ? verdict.error : PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return NewWorld<"NewWorldOfPixelFormat">(effect_ref, static_cast<A_long>(width), static_cast<A_long>(height), 1,
+                                             static_cast<PF_PixelFormat>(format), world);
+}
+
+PF_Err GetPrPixelFormat(PF_EffectWorld* world, PrPixelFormat* format) {
+    PF_PixelFormat known = PF_PixelFormat_INVALID;
+    const PF_Err err = GetPixelFormat<"GetPixelFormat">(world, &known);
+    if (format && err == PF_Err_NONE) *format = static_cast<PrPixelFormat>(known);
+    return err;
+}
+
+template <class Pixel>
+void StorePixel(float alpha, float red, float green, float blue, void* out) {
+    using Channel = decltype(Pixel::alpha);
+    const auto channel = [](float value) {
+        if constexpr (std::is_floating_point_v<Channel>) {
+            return value;
+        } else {
+            return static_cast<Channel>(std::lround(std::clamp(value, 0.0f, 1.0f) * kChannelMax<Pixel>));
+        }
+    };
+    const Pixel pixel{channel(alpha), channel(red), channel(green), channel(blue)};
+    std::memcpy(out, &pixel, sizeof pixel);
+}
+
+template <CallName Name>
+PF_Err ConvertColor(PrPixelFormat format, float alpha, float red, float green, float blue, void* pixel_data) {
+    const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
+    if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (!pixel_data || !IsHostFormat(format, Name.value)) return PF_Err_BAD_CALLBACK_PARAM;
+    switch (format) {
+        case PF_PixelFormat_ARGB64:
+            StorePixel<PF_Pixel16>(alpha, red, green, blue, pixel_data);
+            break;
+        case PF_PixelFormat_ARGB128:
+            StorePixel<PF_PixelFloat>(alpha, red, green, blue, pixel_data);
+            break;
+        default:
+            StorePixel<PF_Pixel8>(alpha, red, green, blue, pixel_data);
+    }
+    return PF_Err_NONE;
+}
+
+// Opaque, as a video format's black and white are.
+PF_Err GetBlack(PrPixelFormat format, void* pixel_data) {
+    return ConvertColor<"GetBlackForPixelFormat">(format, 1, 0, 0, 0, pixel_data);
+}
+
+PF_Err GetWhite(PrPixelFormat format, void* pixel_data) {
+    return ConvertColor<"GetWhiteForPixelFormat">(format, 1, 1, 1, 1, pixel_data);
 }
 
 template <CallName Name>
@@ -58,7 +148,31 @@ const PF_WorldSuite2& WorldSuite() {
     static const PF_WorldSuite2 suite{
         KNOTWELL_HOST_FUNCTION(PF_NewWorld, NewWorld<"PF_NewWorld">),
         KNOTWELL_HOST_FUNCTION(PF_DisposeWorld, DisposeWorld<"PF_DisposeWorld">),
-        KNOTWELL_HOST_FUNCTION(PF_GetPixelFormat, GetPixelFormat),
+        KNOTWELL_HOST_FUNCTION(PF_GetPixelFormat, GetPixelFormat<"PF_GetPixelFormat">),
+    };
+    return suite;
+}
+
+const PF_PixelFormatSuite1& PixelFormatSuite1() {
+    static const PF_PixelFormatSuite1 suite{
+        KNOTWELL_HOST_FUNCTION(AddSupportedPixelFormat,
+                               (AddSupportedPixelFormat<"AddSupportedPixelFormat", PrPixelFormat>)),
+        KNOTWELL_HOST_FUNCTION(ClearSupportedPixelFormats, ClearSupportedPixelFormats<"ClearSupportedPixelFormats">),
+        KNOTWELL_HOST_FUNCTION(NewWorldOfPixelFormat, NewWorldOfPixelFormat),
+        KNOTWELL_HOST_FUNCTION(DisposeWorld, DisposeWorld<"DisposeWorld">),
+        KNOTWELL_HOST_FUNCTION(GetPixelFormat, GetPrPixelFormat),
+        KNOTWELL_HOST_FUNCTION(GetBlackForPixelFormat, GetBlack),
+        KNOTWELL_HOST_FUNCTION(GetWhiteForPixelFormat, GetWhite),
+        KNOTWELL_HOST_FUNCTION(ConvertColorToPixelFormattedData, ConvertColor<"ConvertColorToPixelFormattedData">),
+    };
+    return suite;
+}
+
+const PF_PixelFormatSuite2& PixelFormatSuite() {
+    static const PF_PixelFormatSuite2 suite{
+        KNOTWELL_HOST_FUNCTION(PF_AddSupportedPixelFormat, (AddSupportedPixelFormat<"PF_AddSupportedPixelFormat", PF_PixelFormat>)),
+        KNOTWELL_HOST_FUNCTION(PF_ClearSupportedPixelFormats,
+                               ClearSupportedPixelFormats<"PF_ClearSupportedPixelFormats">),
     };
     return suite;
 }

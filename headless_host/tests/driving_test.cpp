@@ -224,7 +224,7 @@ TEST_F(DrivingTest, RecordsAreWholeToTheirLastMember) {
     instance.SetNumber(1, 77);
     const FrameReply frame = instance.Render(0);
     ASSERT_EQ(frame.err(), PF_Err_NONE);
-    EXPECT_EQ(frame.pre_render.return_msg(), "in 0 1 | utils 0 1 1 | pre 0 0 0 1 | checkout 5 0 | out 0");
+    EXPECT_EQ(frame.pre_render.return_msg(), "in 0 1 | utils 0 1 1 | pre 0 0 0 0 | checkout 5 0 | out 0");
     EXPECT_EQ(frame.render.return_msg(), "render 0 0 0 | world 0");
     host.Shutdown();
     EXPECT_EQ(host.LeakReport(), "");

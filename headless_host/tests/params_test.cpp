@@ -12,6 +12,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/evaluation/dump.h"
 #include "headless_host/host.h"
+#include "headless_host/suites/host_suites.h"
 #include "headless_host/tests/test_effect_folder.h"
 
 namespace knotwell::host {
@@ -108,6 +109,40 @@ TEST_F(ParamsTest, CheckoutGivesTheValuesAtTheTime) {
     EXPECT_TRUE(host.ledger().Faults().empty());
     host.Shutdown();
     EXPECT_EQ(host.LeakReport(), "");
+}
+
+// The full-precision readers of "PF ColorParamSuite", "PF AngleParamSuite"
+// and "PF PointParamSuite" read the definition they are given, of its type.
+TEST_F(ParamsTest, FloatingPointValuesOfColourAngleAndPoint) {
+    Host host;
+    EffectInstance& instance = host.Load(every_).NewInstance();
+    PF_PixelFloat colour{};
+    ASSERT_EQ(ColorParamSuite().PF_GetFloatingPointColorFromColorDef(instance.effect_ref(),
+                                                                     &instance.Definition(kColour), &colour),
+              PF_Err_NONE);
+    EXPECT_FLOAT_EQ(colour.green, 20 / 255.0f);
+    EXPECT_FLOAT_EQ(colour.alpha, 1.0f);
+
+    PF_ParamDef angle{};
+    angle.param_type = PF_Param_ANGLE;
+    angle.u.ad.value = -(90 << 16) - (1 << 15);
+    A_FpLong degrees = 0;
+    ASSERT_EQ(AngleParamSuite().PF_GetFloatingPointValueFromAngleDef(instance.effect_ref(), &angle, &degrees),
+              PF_Err_NONE);
+    EXPECT_EQ(degrees, -90.5);
+    PF_ParamDef point{};
+    point.param_type = PF_Param_POINT;
+    point.u.td.x_value = 3 << 16;
+    point.u.td.y_value = 1 << 14;
+    A_FloatPoint at{};
+    ASSERT_EQ(PointParamSuite().PF_GetFloatingPointValueFromPointDef(instance.effect_ref(), &point, &at),
+              PF_Err_NONE);
+    EXPECT_EQ(at.x, 3.0);
+    EXPECT_EQ(at.y, 0.25);
+    // Another type, or no instance, is refused.
+    EXPECT_EQ(PointParamSuite().PF_GetFloatingPointValueFromPointDef(instance.effect_ref(), &angle, &at),
+              PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_NE(AngleParamSuite().PF_GetFloatingPointValueFromAngleDef(nullptr, &angle, &degrees), PF_Err_NONE);
 }
 
 // A new value is made by the effect's unflatten and kept only when its

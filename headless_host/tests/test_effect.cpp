@@ -164,7 +164,8 @@ void TellPreRenderTails(PF_InData* in, PF_OutData* out, const PF_PreRenderExtra*
                             in->shutter_phase, in->inter.reserved[12] != nullptr, in->utils->reserved,
                             in->utils->get_pixel_data16 != nullptr, in->utils->host_dispose_handle != nullptr,
                             request.gpu_data != nullptr, request.what_gpu, static_cast<int>(request.device_index),
-                            extra->cb->GuidMixInPtr != nullptr, input.ref_height, input.reserved[5],
+                            extra->cb->GuidMixInPtr(in->effect_ref, sizeof request, &request), input.ref_height,
+                            input.reserved[5],
                             out->out_flags2);
 }
 
