@@ -114,6 +114,17 @@ typedef struct AEGP_UtilitySuite7 {
     UnusedSlot AEGP_GetMainHWND;
 } AEGP_UtilitySuite7;
 
+/* The render queue: whether it renders, and compositions added to it. */
+#define kAEGPRenderQueueSuite "AEGP Render Queue Suite"
+#define kAEGPRenderQueueSuiteVersion1 1
+typedef A_long AEGP_RenderQueueState;
+enum { AEGP_RenderQueueState_STOPPED = 0 };
+typedef struct AEGP_RenderQueueSuite1 {
+    UnusedSlot AEGP_AddCompToRenderQueue;
+    A_Err (*AEGP_SetRenderQueueState)(AEGP_RenderQueueState state);
+    A_Err (*AEGP_GetRenderQueueState)(AEGP_RenderQueueState* stateP);
+} AEGP_RenderQueueSuite1;
+
 #define kAEGPPFInterfaceSuite "AEGP PF Interface Suite"
 #define kAEGPPFInterfaceSuiteVersion1 1
 typedef struct AEGP_PFInterfaceSuite1 {

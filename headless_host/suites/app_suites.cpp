@@ -1,7 +1,8 @@
 // "AEGP Utility Suite" 7 (registration with the AEGP layer), "PF AE Adv
-// App Suite" 2 (the Info panel), "PF AE App Suite" 1 (the panels' colour)
-// and "PF Cache On Load Suite" 1.
+// App Suite" 2 (the Info panel), "PF AE App Suite" 1 (the panels' colour),
+// "PF Cache On Load Suite" 1 and "AEGP Render Queue Suite" 1.
 #include <cstring>
+#include <string>
 
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
@@ -56,7 +57,35 @@ PF_Err AppGetLanguage(A_char* lang_tagZ) {
 // This host loads an effect afresh for each run and caches nothing.
 PF_Err SetNoCacheOnLoad(PF_ProgPtr, long) { return Host::Active().calls().Enter("PF_SetNoCacheOnLoad").error; }
 
+// This host has no render queue: it is stopped, and stays so.
+A_Err GetRenderQueueState(AEGP_RenderQueueState* state) {
+    const CallVerdict verdict = Host::Active().calls().Enter("AEGP_GetRenderQueueState");
+    if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (!state) return PF_Err_BAD_CALLBACK_PARAM;
+    *state = AEGP_RenderQueueState_STOPPED;
+    return PF_Err_NONE;
+}
+
+A_Err SetRenderQueueState(AEGP_RenderQueueState state) {
+    Host& host = Host::Active();
+    const CallVerdict verdict = host.calls().Enter("AEGP_SetRenderQueueState");
+    if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (state == AEGP_RenderQueueState_STOPPED) return PF_Err_NONE;
+    host.RecordRefusal("AEGP_SetRenderQueueState: state " + std::to_string(state) +
+                       ", but this host has no render queue to run");
+    return PF_Err_BAD_CALLBACK_PARAM;
+}
+
 }  // namespace
+
+const AEGP_RenderQueueSuite1& RenderQueueSuite() {
+    static const AEGP_RenderQueueSuite1 suite{
+        KNOTWELL_UNIMPLEMENTED(AEGP_AddCompToRenderQueue),
+        KNOTWELL_HOST_FUNCTION(AEGP_SetRenderQueueState, SetRenderQueueState),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetRenderQueueState, GetRenderQueueState),
+    };
+    return suite;
+}
 
 const PF_CacheOnLoadSuite1& CacheOnLoadSuite() {
     static const PF_CacheOnLoadSuite1 suite{

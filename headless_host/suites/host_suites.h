@@ -29,6 +29,7 @@ const PF_PointParamSuite1& PointParamSuite();
 const PF_CacheOnLoadSuite1& CacheOnLoadSuite();
 const PF_EffectSequenceDataSuite1& EffectSequenceDataSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
+const AEGP_RenderQueueSuite1& RenderQueueSuite();
 // in_data->utils, the whole table: the image copy, the block memory
 // functions of "PF Handle Suite" and the ANSI table.
 PF_UtilCallbacks& UtilCallbacks();

@@ -51,6 +51,7 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     registry.Register(kPFAppSuite, kPFAppSuiteVersion1, Whole<kPFAppSuite " v1", 15>(AppSuite()));
     registry.Register(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion7,
                       Whole<kAEGPUtilitySuite " v7", 25>(UtilitySuite()));
+    registry.Register(kAEGPRenderQueueSuite, kAEGPRenderQueueSuiteVersion1, &RenderQueueSuite());
     RegisterProjectSuites(registry);
 }
 

@@ -340,5 +340,21 @@ TEST_F(EffectSuiteTest, FlagsChangeOnlyUnderTheMask) {
     EffectSuite().AEGP_DisposeEffect(self);
 }
 
+// No render queue here: it is stopped, cannot be started, and takes no
+// compositions; each refusal is named.
+TEST(RenderQueueSuite, AlwaysStopped) {
+    Host host;
+    const AEGP_RenderQueueSuite1& suite = RenderQueueSuite();
+    AEGP_RenderQueueState state = -1;
+    EXPECT_EQ(suite.AEGP_GetRenderQueueState(&state), PF_Err_NONE);
+    EXPECT_EQ(state, AEGP_RenderQueueState_STOPPED);
+    EXPECT_EQ(suite.AEGP_SetRenderQueueState(AEGP_RenderQueueState_STOPPED), PF_Err_NONE);
+    EXPECT_EQ(suite.AEGP_SetRenderQueueState(2), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(suite.AEGP_AddCompToRenderQueue(), PF_Err_INVALID_CALLBACK);
+    ASSERT_EQ(host.refusals().size(), 2u);
+    EXPECT_EQ(host.refusals()[0].what, "AEGP_SetRenderQueueState: state 2, but this host has no render queue to run");
+    EXPECT_EQ(host.refusals()[1].what, "unimplemented host function AEGP_AddCompToRenderQueue");
+}
+
 }  // namespace
 }  // namespace knotwell::host
