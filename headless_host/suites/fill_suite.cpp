@@ -7,6 +7,7 @@
 #include "headless_host/pixels/premultiply.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/image_depth.h"
 
 namespace knotwell::host {
 
@@ -16,6 +17,7 @@ template <CallName Name, class Pixel>
 PF_Err Fill(PF_ProgPtr, const Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world) {
     const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (!ImageOfDepth<Pixel>(Name.value, "image", world)) return PF_Err_BAD_CALLBACK_PARAM;
     return FillPixels<Pixel>(color, dst_rect, world);
 }
 
@@ -38,6 +40,9 @@ template <CallName Name, class Pixel>
 PF_Err PremultiplyColor(PF_ProgPtr, PF_EffectWorld* src, const Pixel* color, A_long forward, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (!ImageOfDepth<Pixel>(Name.value, "input", src) || !ImageOfDepth<Pixel>(Name.value, "output", dst)) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
     return PremultiplyPixels<Pixel>(src, color, forward != 0, dst);
 }
 

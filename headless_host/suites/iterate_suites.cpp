@@ -5,6 +5,7 @@
 #include "headless_host/pixels/iterate.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/image_depth.h"
 
 namespace knotwell::host {
 
@@ -16,6 +17,9 @@ PF_Err IterateOrigin(PF_InData*, A_long, A_long, PF_EffectWorld* src, const PF_R
                      void* refcon, PixelFunction<Pixel> pix_fn, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (!ImageOfDepth<Pixel>(Name.value, "input", src) || !ImageOfDepth<Pixel>(Name.value, "output", dst)) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
     return IteratePixels<Pixel>(src, area, origin, refcon, pix_fn, dst);
 }
 
@@ -29,6 +33,9 @@ PF_Err IterateLut(PF_InData*, A_long, A_long, PF_EffectWorld* src, const PF_Rect
                   A_u_char* r_lut0, A_u_char* g_lut0, A_u_char* b_lut0, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter("iterate_lut");
     if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (!ImageOfDepth<PF_Pixel8>("iterate_lut", "input", src) || !ImageOfDepth<PF_Pixel8>("iterate_lut", "output", dst)) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
     const A_u_char* const luts[4] = {a_lut0, r_lut0, g_lut0, b_lut0};
     return LookUpPixels(src, area, luts, dst);
 }

@@ -57,7 +57,8 @@ void CheckLoops(const Suite& suite, PF_PixelFormat format, PF_PixelFormat other)
               PF_Err_INTERNAL_STRUCT_DAMAGED);
     EXPECT_EQ(suite.iterate(nullptr, 0, 1, src.get(), nullptr, nullptr, CopyPixel<Pixel>, wrong.WithPixels()),
               PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(host.LeakReport(), "");
+    // The misuse is named: which call, which image, which depths.
+    EXPECT_NE(host.LeakReport().find(": the output is an image of "), std::string::npos) << host.LeakReport();
 }
 
 TEST(Iterate, LoopsAtEveryDepth) {
