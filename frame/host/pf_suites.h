@@ -169,6 +169,53 @@ typedef struct PF_CacheOnLoadSuite1 {
     PF_Err (*PF_SetNoCacheOnLoad)(PF_ProgPtr effect_ref, long effectAvailable);
 } PF_CacheOnLoadSuite1;
 
+/* The masks of a layer as paths: found by number, checked out at a time,
+   and read vertex by vertex or along a segment's length. Vertices are in
+   the layer's full-resolution coordinates; tangents are relative to their
+   vertex, as a mask's are. */
+#define kPFPathQuerySuite "PF Path Query Suite"
+#define kPFPathQuerySuiteVersion1 1
+#define kPFPathDataSuite "PF Path Data Suite"
+#define kPFPathDataSuiteVersion1 1
+typedef struct PF_PathOutline* PF_PathOutlinePtr;
+typedef struct PF_PathSegPrep* PF_PathSegPrepPtr;
+typedef struct PF_PathVertex {
+    PF_FpLong x, y;
+    PF_FpLong tan_in_x, tan_in_y;
+    PF_FpLong tan_out_x, tan_out_y;
+} PF_PathVertex;
+typedef A_long PF_MaskMode;
+enum { PF_MaskMode_NONE = 0, PF_MaskMode_ADD = 1 };
+#define PF_MAX_PATH_NAME_LEN 31
+typedef A_long PF_LayerIndex;
+typedef struct PF_PathQuerySuite1 {
+    PF_Err (*PF_NumPaths)(PF_ProgPtr effect_ref, PF_LayerIndex layer_index, A_long* num_pathsPL);
+    PF_Err (*PF_PathInfo)(PF_ProgPtr effect_ref, PF_LayerIndex layer_index, A_long path_index, PF_PathID* unique_idP);
+    PF_Err (*PF_CheckoutPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
+                              A_u_long time_scale, PF_PathOutlinePtr* pathPP);
+    PF_Err (*PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB, PF_PathOutlinePtr pathP);
+} PF_PathQuerySuite1;
+typedef struct PF_PathDataSuite1 {
+    PF_Err (*PF_PathIsOpen)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, PF_Boolean* openPB);
+    PF_Err (*PF_PathNumSegments)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, A_long* num_segmentsPL);
+    PF_Err (*PF_PathVertexInfo)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, A_long which_pointL,
+                                PF_PathVertex* vertexP);
+    PF_Err (*PF_PathPrepareSegLength)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, A_long which_segL,
+                                      A_long frequencyL, PF_PathSegPrepPtr* lengthPrepPP);
+    PF_Err (*PF_PathGetSegLength)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, A_long which_segL,
+                                  PF_PathSegPrepPtr* lengthPrepP0, PF_FpLong* lengthPF);
+    PF_Err (*PF_PathEvalSegLength)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, PF_PathSegPrepPtr* lengthPrepPP0,
+                                   A_long which_segL, PF_FpLong lengthF, PF_FpLong* x, PF_FpLong* y);
+    PF_Err (*PF_PathEvalSegLengthDeriv1)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP,
+                                         PF_PathSegPrepPtr* lengthPrepPP0, A_long which_segL, PF_FpLong lengthF,
+                                         PF_FpLong* x, PF_FpLong* y, PF_FpLong* deriv1x, PF_FpLong* deriv1y);
+    PF_Err (*PF_PathCleanupSegLength)(PF_ProgPtr effect_ref0, PF_PathOutlinePtr pathP, A_long which_segL,
+                                      PF_PathSegPrepPtr* lengthPrepPP);
+    PF_Err (*PF_PathIsInverted)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean* invertedB);
+    PF_Err (*PF_PathGetMaskMode)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_MaskMode* modeP);
+    PF_Err (*PF_PathGetName)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_char* nameZ);
+} PF_PathDataSuite1;
+
 /* Parameter values at full precision, from a checked-out parameter. */
 typedef struct A_FloatPoint {
     A_FpLong x;

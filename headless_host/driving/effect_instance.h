@@ -23,6 +23,7 @@
 #include "headless_host/evaluation/project.h"
 #include "headless_host/params/arbitrary_data.h"
 #include "headless_host/params/param_values.h"
+#include "headless_host/params/path_geometry.h"
 #include "headless_host/project/composition.h"
 
 namespace knotwell::host {
@@ -67,6 +68,9 @@ public:
     Host& host() { return host_; }
     PF_ProgPtr effect_ref() { return reinterpret_cast<PF_ProgPtr>(this); }
     project::Layer& layer() { return layer_; }
+    // The paths the effect has checked out and not yet in, by the pointer
+    // handed out.
+    std::map<const void*, std::unique_ptr<CheckedOutPath>>& checked_out_paths() { return checked_out_paths_; }
     project::Effect& effect() { return effect_; }
     const project::Effect& effect() const { return effect_; }
     // From the layer, the composition and the project's current time.
@@ -237,6 +241,7 @@ private:
     mutable std::map<const project::Layer*, std::unique_ptr<World>> layer_images_;
     // The arbitrary-data values flattened by the last SEQUENCE_FLATTEN.
     std::map<PF_ParamIndex, FlatBytes> flat_arbitrary_;
+    std::map<const void*, std::unique_ptr<CheckedOutPath>> checked_out_paths_;
 
     friend class EffectType;
 };

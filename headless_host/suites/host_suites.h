@@ -27,6 +27,8 @@ const PF_AngleParamSuite1& AngleParamSuite();
 const PF_ColorParamSuite1& ColorParamSuite();
 const PF_PointParamSuite1& PointParamSuite();
 const PF_CacheOnLoadSuite1& CacheOnLoadSuite();
+const PF_PathQuerySuite1& PathQuerySuite();
+const PF_PathDataSuite1& PathDataSuite();
 const PF_EffectSequenceDataSuite1& EffectSequenceDataSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
 const AEGP_RenderQueueSuite1& RenderQueueSuite();

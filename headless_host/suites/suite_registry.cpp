@@ -45,6 +45,8 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     registry.Register(kPFAngleParamSuite, kPFAngleParamSuiteVersion1, &AngleParamSuite());
     registry.Register(kPFColorParamSuite, kPFColorParamSuiteVersion1, &ColorParamSuite());
     registry.Register(kPFPointParamSuite, kPFPointParamSuiteVersion1, &PointParamSuite());
+    registry.Register(kPFPathQuerySuite, kPFPathQuerySuiteVersion1, &PathQuerySuite());
+    registry.Register(kPFPathDataSuite, kPFPathDataSuiteVersion1, &PathDataSuite());
     registry.Register(kPFCacheOnLoadSuite, kPFCacheOnLoadSuiteVersion1, &CacheOnLoadSuite());
     registry.Register(kPFEffectSequenceDataSuite, kPFEffectSequenceDataSuiteVersion1, &EffectSequenceDataSuite());
     registry.Register(kPFAdvAppSuite, kPFAdvAppSuiteVersion2, Whole<kPFAdvAppSuite " v2", 11>(AdvAppSuite()));

@@ -145,6 +145,74 @@ TEST_F(ParamsTest, FloatingPointValuesOfColourAngleAndPoint) {
     EXPECT_NE(AngleParamSuite().PF_GetFloatingPointValueFromAngleDef(nullptr, &angle, &degrees), PF_Err_NONE);
 }
 
+// A path parameter's mask read through the path suites: found by number,
+// checked out at a time, measured along a segment; what is not given back
+// is a leak.
+TEST_F(ParamsTest, PathSuitesReadTheLayersMasks) {
+    Host host;
+    project::Layer& layer = host.project().AddLayer({.name = "Self", .width = 64, .height = 64});
+    const auto line = [](double x, double y) {
+        return project::MaskOutline{{AEGP_MaskVertex{0, 0, 0, 0, 0, 0}, AEGP_MaskVertex{x, y, 0, 0, 0, 0}}, true};
+    };
+    host.project().AddMask(layer, line(1, 1));
+    host.project().AddMask(layer,
+                           std::map<project::Ticks, project::MaskOutline>{{0, line(30, 40)}, {10, line(60, 80)}});
+    layer.masks[1].name = "A mask whose name is longer than thirty-one bytes";
+    EffectInstance& instance = host.Load(every_).NewInstance(layer);
+    const PF_ProgPtr fx = instance.effect_ref();
+    const PF_PathQuerySuite1& query = PathQuerySuite();
+    const PF_PathDataSuite1& data = PathDataSuite();
+
+    A_long count = 0;
+    PF_PathID id = PF_PathID_NONE;
+    ASSERT_EQ(query.PF_NumPaths(fx, 0, &count), PF_Err_NONE);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(query.PF_PathInfo(fx, 0, 1, &id), PF_Err_NONE);
+    EXPECT_EQ(id, 2u);
+    A_char name[PF_MAX_PATH_NAME_LEN + 1];
+    ASSERT_EQ(data.PF_PathGetName(fx, id, name), PF_Err_NONE);
+    EXPECT_STREQ(name, "A mask whose name is longer tha");
+
+    PF_PathOutlinePtr path = nullptr;
+    ASSERT_EQ(query.PF_CheckoutPath(fx, id, 0, 1, 30, &path), PF_Err_NONE);
+    PF_Boolean open = false;
+    A_long segments = 0;
+    EXPECT_EQ(data.PF_PathIsOpen(fx, path, &open), PF_Err_NONE);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(data.PF_PathNumSegments(fx, path, &segments), PF_Err_NONE);
+    EXPECT_EQ(segments, 1);
+    PF_PathSegPrepPtr prep = nullptr;
+    ASSERT_EQ(data.PF_PathPrepareSegLength(fx, path, 0, 200, &prep), PF_Err_NONE);
+    PF_FpLong length = 0, x = 0, y = 0, dx = 0, dy = 0;
+    EXPECT_EQ(data.PF_PathGetSegLength(fx, path, 0, &prep, &length), PF_Err_NONE);
+    EXPECT_NEAR(length, 50, 1e-6);
+    // Halfway along the line; the curve's parameter runs fastest there.
+    EXPECT_EQ(data.PF_PathEvalSegLengthDeriv1(fx, path, &prep, 0, 25, &x, &y, &dx, &dy), PF_Err_NONE);
+    EXPECT_NEAR(x, 15, 1e-6);
+    EXPECT_NEAR(y, 20, 1e-6);
+    EXPECT_NEAR(dx, 45, 1e-6);
+    EXPECT_NEAR(dy, 60, 1e-6);
+    EXPECT_EQ(data.PF_PathEvalSegLength(fx, path, nullptr, 0, 99, &x, &y), PF_Err_NONE);  // past the end: the end
+    EXPECT_NEAR(x, 30, 1e-6);
+    EXPECT_EQ(data.PF_PathGetSegLength(fx, path, 1, nullptr, &length), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(data.PF_PathCleanupSegLength(fx, path, 0, &prep), PF_Err_NONE);
+    EXPECT_EQ(prep, nullptr);
+    EXPECT_EQ(query.PF_CheckinPath(fx, id, false, path), PF_Err_NONE);
+
+    // Later keys, and a measure never cleaned up, nor the path given back.
+    ASSERT_EQ(query.PF_CheckoutPath(fx, id, 10, 1, 30, &path), PF_Err_NONE);
+    PF_PathVertex vertex{};
+    EXPECT_EQ(data.PF_PathVertexInfo(fx, path, 1, &vertex), PF_Err_NONE);
+    EXPECT_EQ(vertex.x, 60);
+    EXPECT_EQ(data.PF_PathPrepareSegLength(fx, path, 0, 0, &prep), PF_Err_NONE);
+    EXPECT_EQ(query.PF_NumPaths(fx, 3, &count), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(host.refusals().back().what,
+              "PF_NumPaths: layer index 3 (only the effect's own layer, 0, has paths here)");
+    const std::string leaks = host.LeakReport();
+    EXPECT_NE(leaks.find("path checkout"), std::string::npos) << leaks;
+    EXPECT_NE(leaks.find("path segment measure"), std::string::npos) << leaks;
+}
+
 // A new value is made by the effect's unflatten and kept only when its
 // compare finds it different; every value the host made is disposed.
 TEST_F(ParamsTest, ArbitraryDataChangesOnlyWhenTheEffectComparesItDifferent) {
