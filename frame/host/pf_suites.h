@@ -129,6 +129,23 @@ typedef struct PF_AppSuite1 {
 } PF_AppSuite1;
 #define PF_APP_LANG_TAG_SIZE 6
 
+/* ---- "PF World Transform Suite" 1: compositing, blending, convolution and
+   copies between images; composite_rect, blend, convolve, copy and
+   transfer_rect are the utils callbacks of those names. ---- */
+#define kPFWorldTransformSuite "PF World Transform Suite"
+#define kPFWorldTransformSuiteVersion1 1
+typedef struct PF_WorldTransformSuite1 {
+    PF_CompositeRectFunc composite_rect;
+    PF_BlendFunc blend;
+    PF_ConvolveFunc convolve;
+    PF_CopyWorldFunc copy;
+    /* copy, stretched with bilinear sampling where the rectangles differ. */
+    PF_CopyWorldFunc copy_hq;
+    PF_TransferRectFunc transfer_rect;
+    UnusedSlot transform_world;
+} PF_WorldTransformSuite1;
+/* ---- end of "PF World Transform Suite" ---- */
+
 #ifdef __cplusplus
 }
 #endif
