@@ -31,6 +31,22 @@ Pixel* PixelAt(const PF_EffectWorld* world, A_long x, A_long y) {
     return reinterpret_cast<Pixel*>(row) + x;
 }
 
+// Calls `work` with a pixel of the depth of `world`, an image this host
+// made, for the functions that take images of every depth;
+// PF_Err_BAD_CALLBACK_PARAM for a record of the plug-in's own (its depth
+// unknown) or another format.
+template <class Work>
+PF_Err AtDepthOf(const PF_EffectWorld* world, Work&& work) {
+    const std::optional<PF_PixelFormat> format = PixelFormatOf(world);
+    if (!format) return PF_Err_BAD_CALLBACK_PARAM;
+    switch (*format) {
+        case PF_PixelFormat_ARGB32: return work(PF_Pixel8{});
+        case PF_PixelFormat_ARGB64: return work(PF_Pixel16{});
+        case PF_PixelFormat_ARGB128: return work(PF_PixelFloat{});
+        default: return PF_Err_BAD_CALLBACK_PARAM;
+    }
+}
+
 // `rect` (the whole image when null) cut to the image.
 inline PF_Rect WithinImage(const PF_Rect* rect, const PF_EffectWorld& world) {
     const PF_Rect whole{0, 0, world.width, world.height};
