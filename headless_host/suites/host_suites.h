@@ -20,10 +20,14 @@ const PF_Iterate8Suite1& Iterate8Suite();
 const PF_iterate16Suite1& Iterate16Suite();
 const PF_iterateFloatSuite1& IterateFloatSuite();
 const PF_FillMatteSuite2& FillMatteSuite();
+const PF_WorldTransformSuite1& WorldTransformSuite();
+// utils' gaussian_kernel, which no suite has.
+PF_GaussianKernelFunc GaussianKernelCallback();
 const PF_EffectSequenceDataSuite1& EffectSequenceDataSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
-// in_data->utils, the whole table: the image copy, the block memory
-// functions of "PF Handle Suite" and the ANSI table.
+// in_data->utils, the whole table: the compositing and the image copies of
+// "PF World Transform Suite", the block memory functions of "PF Handle
+// Suite" and the ANSI table.
 PF_UtilCallbacks& UtilCallbacks();
 
 }  // namespace knotwell::host

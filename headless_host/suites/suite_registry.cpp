@@ -39,6 +39,7 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     }
     registry.Register(kPFFillMatteSuite, kPFFillMatteSuiteVersion2,
                       Whole<kPFFillMatteSuite " v2", 7>(FillMatteSuite()));
+    registry.Register(kPFWorldTransformSuite, kPFWorldTransformSuiteVersion1, &WorldTransformSuite());
     registry.Register(kPFEffectSequenceDataSuite, kPFEffectSequenceDataSuiteVersion1, &EffectSequenceDataSuite());
     registry.Register(kPFAdvAppSuite, kPFAdvAppSuiteVersion2, Whole<kPFAdvAppSuite " v2", 11>(AdvAppSuite()));
     registry.Register(kPFAppSuite, kPFAppSuiteVersion1, Whole<kPFAppSuite " v1", 15>(AppSuite()));
