@@ -116,7 +116,10 @@ template PF_Err ConvolvePixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_Re
                                               PF_EffectWorld*);
 
 PF_Err MakeGaussianKernel(double radius, PF_KernelFlags flags, double multiplier, A_long* diameter, void* kernel) {
-    if (!(radius >= 0) || !diameter || !kernel || !ConvolvesWith(flags)) return PF_Err_BAD_CALLBACK_PARAM;
+    // The square kernel of the largest radius still has its element count in an A_long.
+    if (!(radius >= 0 && radius <= 23169) || !diameter || !kernel || !ConvolvesWith(flags)) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
     const A_long half = static_cast<A_long>(std::ceil(radius));
     const A_long size = 2 * half + 1;
     const bool two_d = (flags & PF_KernelFlag_1D) == 0;

@@ -33,8 +33,8 @@ PF_Err ConvolvePixels(const PF_EffectWorld* src, const PF_Rect* area, const Kern
 // up): 2 * that + 1 elements a side, written to `kernel` (its square for
 // 2-D) in the type the flags name, and that diameter to `diameter`. Its
 // elements add up to `multiplier` with NORMALIZED, else its centre is
-// `multiplier`. PF_Err_BAD_CALLBACK_PARAM for a negative radius, a null
-// pointer or flags that are not ConvolvesWith.
+// `multiplier`. PF_Err_BAD_CALLBACK_PARAM for a radius below 0 or above
+// 23169, a null pointer or flags that are not ConvolvesWith.
 PF_Err MakeGaussianKernel(double radius, PF_KernelFlags flags, double multiplier, A_long* diameter, void* kernel);
 
 }  // namespace knotwell::host
