@@ -461,8 +461,8 @@ enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1, PF_NewWorldFl
 /* ---- Compositing, blending and convolution ("PF World Transform Suite"
    1 and the utils callbacks of the same names) ---- */
 
-/* How a source is laid over a destination. The Guide names COPY, BEHIND and
-   IN_FRONT for composite_rect, in that order; the numbers are ours. */
+/* How a source is laid over a destination; docs/host-interface.md says
+   where the numbers come from. */
 typedef A_long PF_XferMode;
 typedef PF_XferMode PF_TransferMode;
 enum { PF_Xfer_COPY = 0, PF_Xfer_BEHIND = 1, PF_Xfer_IN_FRONT = 2 };
@@ -487,8 +487,8 @@ typedef struct PF_CompositeMode {
 /* A mask over a transfer; only ever passed by pointer. */
 typedef struct PF_MaskWorld PF_MaskWorld;
 
-/* Kernel flags, ORed: of each pair the first is the default, 0, as the
-   Guide says; the bits of the others are ours, in the Guide's order. */
+/* Kernel flags, ORed: of each pair the first is the default, 0; the bits
+   of the others are chosen (docs/host-interface.md). */
 typedef A_u_long PF_KernelFlags;
 enum {
     PF_KernelFlag_2D = 0,
