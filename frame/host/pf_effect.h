@@ -477,6 +477,80 @@ typedef PF_Err (*PF_IterateGenericFunc)(A_long iterations, void* refcon,
 typedef A_long PF_NewWorldFlags;
 enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1, PF_NewWorldFlag_DEEP_PIXELS = 2 };
 
+/* ---- Compositing, blending and convolution ("PF World Transform Suite"
+   1 and the utils callbacks of the same names) ---- */
+
+/* How a source is laid over a destination; docs/host-interface.md says
+   where the numbers come from. */
+typedef A_long PF_XferMode;
+typedef PF_XferMode PF_TransferMode;
+enum { PF_Xfer_COPY = 0, PF_Xfer_BEHIND = 1, PF_Xfer_IN_FRONT = 2 };
+
+/* The rows of an image a call works on: all of them, or every other. */
+enum { PF_Field_FRAME = 0, PF_Field_UPPER = 1, PF_Field_LOWER = 2 };
+
+/* How the pixels hold their colour: premultiplied by alpha, or straight. */
+typedef A_long PF_ModeFlags;
+enum { PF_MF_Alpha_PREMUL = 0, PF_MF_Alpha_STRAIGHT = 1 };
+
+/* A transfer mode with its opacity (0 to 255) and the rest of a layer's
+   compositing; rgb_only leaves the destination's alpha as it is. */
+typedef struct PF_CompositeMode {
+    PF_TransferMode xfer;
+    A_long rand_seed;
+    A_u_char opacity;
+    PF_Boolean rgb_only;
+    A_u_short opacitySu;
+} PF_CompositeMode;
+
+/* A mask over a transfer; only ever passed by pointer. */
+typedef struct PF_MaskWorld PF_MaskWorld;
+
+/* Kernel flags, ORed: of each pair the first is the default, 0; the bits
+   of the others are chosen (docs/host-interface.md). */
+typedef A_u_long PF_KernelFlags;
+enum {
+    PF_KernelFlag_2D = 0,
+    PF_KernelFlag_1D = 1 << 0,
+    PF_KernelFlag_UNNORMALIZED = 0,
+    PF_KernelFlag_NORMALIZED = 1 << 1,
+    PF_KernelFlag_CLAMP = 0,
+    PF_KernelFlag_NO_CLAMP = 1 << 2,
+    PF_KernelFlag_USE_LONG = 0,
+    PF_KernelFlag_USE_CHAR = 1 << 3,
+    PF_KernelFlag_USE_FIXED = 1 << 4,
+    PF_KernelFlag_USE_UNDEFINED = (1 << 3) | (1 << 4),
+    PF_KernelFlag_HORIZONTAL = 0,
+    PF_KernelFlag_VERTICAL = 1 << 5,
+    PF_KernelFlag_TRANSPARENT_BORDERS = 0,
+    PF_KernelFlag_REPLICATE_BORDERS = 1 << 6,
+    PF_KernelFlag_STRAIGHT_CONVOLVE = 0,
+    PF_KernelFlag_ALPHA_WEIGHT_CONVOLVE = 1 << 7
+};
+
+typedef PF_Err (*PF_CompositeRectFunc)(PF_ProgPtr effect_ref, PF_Rect* src_rect, A_long src_opacity,
+                                       PF_EffectWorld* source_wld, A_long dest_x, A_long dest_y, PF_Field field_rdr,
+                                       PF_XferMode xfer_mode, PF_EffectWorld* dest_wld);
+/* dst = src1 weighted 1 - ratio plus src2 weighted ratio (16.16, 0 to 1). */
+typedef PF_Err (*PF_BlendFunc)(PF_ProgPtr effect_ref, const PF_EffectWorld* src1, const PF_EffectWorld* src2,
+                               PF_Fixed ratio, PF_EffectWorld* dst);
+/* One kernel a channel, of kernel_size (or its square for 2-D) elements of
+   the type the flags name. */
+typedef PF_Err (*PF_ConvolveFunc)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area,
+                                  PF_KernelFlags flags, A_long kernel_size, void* a_kernel, void* r_kernel,
+                                  void* g_kernel, void* b_kernel, PF_EffectWorld* dst);
+typedef PF_Err (*PF_CopyWorldFunc)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+                                   PF_Rect* dst_r);
+typedef PF_Err (*PF_TransferRectFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags,
+                                      PF_Field field, const PF_Rect* src_rec, const PF_EffectWorld* src_world,
+                                      const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
+                                      A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world);
+/* Fills `kernel` with a gaussian of radius kRadius and writes its diameter. */
+typedef PF_Err (*PF_GaussianKernelFunc)(PF_ProgPtr effect_ref, A_FpLong kRadius, PF_KernelFlags flags,
+                                        A_FpLong multiplier, A_long* diameter, void* kernel);
+
+/* ---- end of compositing, blending and convolution ---- */
+
 /* Utility callbacks reached through in_data->utils: the host allocates the
    whole table, and a plug-in may call any member. */
 typedef struct _PF_UtilCallbacks {
@@ -485,13 +559,13 @@ typedef struct _PF_UtilCallbacks {
     UnusedSlot area_sample;
     void* get_batch_func_is_deprecated;
     UnusedSlot end_sampling;
-    UnusedSlot composite_rect;
-    UnusedSlot blend;
-    UnusedSlot convolve;
+    PF_CompositeRectFunc composite_rect;
+    PF_BlendFunc blend;
+    PF_ConvolveFunc convolve;
     PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
                    PF_Rect* dst_r);
     PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
-    UnusedSlot gaussian_kernel;
+    PF_GaussianKernelFunc gaussian_kernel;
     PF_IterateFunc8 iterate;
     PF_PremultiplyFunc premultiply;
     PF_PremultiplyColorFunc8 premultiply_color;
@@ -502,7 +576,7 @@ typedef struct _PF_UtilCallbacks {
     PF_Err (*dispose_world)(PF_ProgPtr effect_ref, PF_EffectWorld* world);
     PF_IterateOriginFunc8 iterate_origin;
     PF_IterateLutFunc iterate_lut;
-    UnusedSlot transfer_rect;
+    PF_TransferRectFunc transfer_rect;
     UnusedSlot transform_world;
     PF_Handle (*host_new_handle)(A_HandleSize size);
     void* (*host_lock_handle)(PF_Handle pf_handle);

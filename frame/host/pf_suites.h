@@ -239,6 +239,22 @@ typedef struct PF_PointParamSuite1 {
     PF_Err (*PF_GetFloatingPointValueFromPointDef)(PF_ProgPtr effect_ref, const PF_ParamDef* point_defP,
                                                    A_FloatPoint* fp_pointP);
 } PF_PointParamSuite1;
+/* ---- "PF World Transform Suite" 1: compositing, blending, convolution and
+   copies between images; composite_rect, blend, convolve, copy and
+   transfer_rect are the utils callbacks of those names. ---- */
+#define kPFWorldTransformSuite "PF World Transform Suite"
+#define kPFWorldTransformSuiteVersion1 1
+typedef struct PF_WorldTransformSuite1 {
+    PF_CompositeRectFunc composite_rect;
+    PF_BlendFunc blend;
+    PF_ConvolveFunc convolve;
+    PF_CopyWorldFunc copy;
+    /* copy, stretched with bilinear sampling where the rectangles differ. */
+    PF_CopyWorldFunc copy_hq;
+    PF_TransferRectFunc transfer_rect;
+    UnusedSlot transform_world;
+} PF_WorldTransformSuite1;
+/* ---- end of "PF World Transform Suite" ---- */
 
 #ifdef __cplusplus
 }

@@ -15,10 +15,6 @@ constexpr PF_PixelFormat kFormatOf = sizeof(Pixel) == 4   ? PF_PixelFormat_ARGB3
                                      : sizeof(Pixel) == 8 ? PF_PixelFormat_ARGB64
                                                           : PF_PixelFormat_ARGB128;
 
-// The value of a full channel: 255, the host's 32768 for 16 bits, 1.0.
-template <class Pixel>
-constexpr float kChannelMax = sizeof(Pixel) == 4 ? 255.0f : sizeof(Pixel) == 8 ? 32768.0f : 1.0f;
-
 // Whether `world` has pixels a function of this depth may touch: an image
 // of another depth would be read and written past its rows, and one of the
 // host's knows its format (a plug-in's own record is taken at its word).
@@ -33,6 +29,22 @@ template <class Pixel>
 Pixel* PixelAt(const PF_EffectWorld* world, A_long x, A_long y) {
     auto* row = static_cast<std::byte*>(world->data) + static_cast<std::ptrdiff_t>(y) * world->rowbytes;
     return reinterpret_cast<Pixel*>(row) + x;
+}
+
+// Calls `work` with a pixel of the depth of `world`, an image this host
+// made, for the functions that take images of every depth;
+// PF_Err_BAD_CALLBACK_PARAM for a record of the plug-in's own (its depth
+// unknown) or another format.
+template <class Work>
+PF_Err AtDepthOf(const PF_EffectWorld* world, Work&& work) {
+    const std::optional<PF_PixelFormat> format = PixelFormatOf(world);
+    if (!format) return PF_Err_BAD_CALLBACK_PARAM;
+    switch (*format) {
+        case PF_PixelFormat_ARGB32: return work(PF_Pixel8{});
+        case PF_PixelFormat_ARGB64: return work(PF_Pixel16{});
+        case PF_PixelFormat_ARGB128: return work(PF_PixelFloat{});
+        default: return PF_Err_BAD_CALLBACK_PARAM;
+    }
 }
 
 // `rect` (the whole image when null) cut to the image.

@@ -1,9 +1,8 @@
 #include "headless_host/pixels/premultiply.h"
 
-#include <algorithm>
-#include <cmath>
-#include <type_traits>
+#include <cstddef>
 
+#include "headless_host/pixels/channels.h"
 #include "headless_host/pixels/cores.h"
 #include "headless_host/pixels/pixel_access.h"
 
@@ -11,30 +10,19 @@ namespace knotwell::host {
 
 namespace {
 
-template <class Channel>
-Channel Converted(float value, float max) {
-    if constexpr (std::is_floating_point_v<Channel>) {
-        return value;
-    } else {
-        return static_cast<Channel>(std::lround(std::clamp(value, 0.0f, max)));
-    }
-}
-
 template <class Pixel>
 Pixel Premultiplied(const Pixel& in, const Pixel& matte, bool forward) {
-    using Channel = decltype(in.alpha);
-    const float max = kChannelMax<Pixel>;
-    const float a = static_cast<float>(in.alpha) / max;
-    const auto channel = [&](Channel c, Channel m) {
-        const float cf = c, mf = m;
-        if (forward) return Converted<Channel>(cf * a + mf * (1.0f - a), max);
-        return a > 0.0f ? Converted<Channel>(mf + (cf - mf) / a, max) : m;
-    };
-    Pixel out = in;
-    out.red = channel(in.red, matte.red);
-    out.green = channel(in.green, matte.green);
-    out.blue = channel(in.blue, matte.blue);
-    return out;
+    const Channels c = ChannelsOf(in), m = ChannelsOf(matte);
+    const double a = c[0] / kChannelMax<Pixel>;
+    Channels out = c;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (forward) {
+            out[i] = c[i] * a + m[i] * (1 - a);
+        } else {
+            out[i] = a > 0 ? m[i] + (c[i] - m[i]) / a : m[i];
+        }
+    }
+    return PixelFrom<Pixel>(out);
 }
 
 }  // namespace

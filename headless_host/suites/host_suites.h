@@ -32,8 +32,12 @@ const PF_PathDataSuite1& PathDataSuite();
 const PF_EffectSequenceDataSuite1& EffectSequenceDataSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
 const AEGP_RenderQueueSuite1& RenderQueueSuite();
-// in_data->utils, the whole table: the image copy, the block memory
-// functions of "PF Handle Suite" and the ANSI table.
+const PF_WorldTransformSuite1& WorldTransformSuite();
+// utils' gaussian_kernel, which no suite has.
+PF_GaussianKernelFunc GaussianKernelCallback();
+// in_data->utils, the whole table: the compositing and the image copies of
+// "PF World Transform Suite", the block memory functions of "PF Handle
+// Suite" and the ANSI table.
 PF_UtilCallbacks& UtilCallbacks();
 
 }  // namespace knotwell::host

@@ -48,6 +48,7 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     registry.Register(kPFPathQuerySuite, kPFPathQuerySuiteVersion1, &PathQuerySuite());
     registry.Register(kPFPathDataSuite, kPFPathDataSuiteVersion1, &PathDataSuite());
     registry.Register(kPFCacheOnLoadSuite, kPFCacheOnLoadSuiteVersion1, &CacheOnLoadSuite());
+    registry.Register(kPFWorldTransformSuite, kPFWorldTransformSuiteVersion1, &WorldTransformSuite());
     registry.Register(kPFEffectSequenceDataSuite, kPFEffectSequenceDataSuiteVersion1, &EffectSequenceDataSuite());
     registry.Register(kPFAdvAppSuite, kPFAdvAppSuiteVersion2, Whole<kPFAdvAppSuite " v2", 11>(AdvAppSuite()));
     registry.Register(kPFAppSuite, kPFAppSuiteVersion1, Whole<kPFAppSuite " v1", 15>(AppSuite()));

@@ -1,26 +1,15 @@
 // in_data->utils: the utility callbacks, the whole table as the host
 // allocates it. The block memory functions are those of "PF Handle Suite",
 // the images "PF World Suite" 1's, the pixel loops those of the iterate
-// suites, the fills and premultiplies "PF Fill Matte Suite"'s, the ANSI
-// block "PF ANSI Suite"'s and the colour block "PF Color Suite"'s; every
-// other member is filled, one this host does not implement
+// suites, the fills and premultiplies "PF Fill Matte Suite"'s,
+// compositing, blending, convolution and the copy "PF World Transform
+// Suite"'s, the ANSI block "PF ANSI Suite"'s and the colour block "PF Color
+// Suite"'s; every other member is filled, one this host does not implement
 // failing loudly under its name.
-#include "headless_host/core/world.h"
-#include "headless_host/host.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
-
-namespace {
-
-PF_Err Copy(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_rect, PF_Rect* dst_rect) {
-    const CallVerdict verdict = Host::Active().calls().Enter("copy");
-    if (verdict.error != PF_Err_NONE) return verdict.error;
-    return CopyWorld(src, dst, src_rect, dst_rect);
-}
-
-}  // namespace
 
 PF_UtilCallbacks& UtilCallbacks() {
     static PF_UtilCallbacks utils{
@@ -29,12 +18,12 @@ PF_UtilCallbacks& UtilCallbacks() {
         KNOTWELL_UNIMPLEMENTED(area_sample),
         .get_batch_func_is_deprecated = nullptr,
         KNOTWELL_UNIMPLEMENTED(end_sampling),
-        KNOTWELL_UNIMPLEMENTED(composite_rect),
-        KNOTWELL_UNIMPLEMENTED(blend),
-        KNOTWELL_UNIMPLEMENTED(convolve),
-        KNOTWELL_HOST_FUNCTION(copy, Copy),
+        .composite_rect = WorldTransformSuite().composite_rect,
+        .blend = WorldTransformSuite().blend,
+        .convolve = WorldTransformSuite().convolve,
+        .copy = WorldTransformSuite().copy,
         .fill = FillMatteSuite().fill,
-        KNOTWELL_UNIMPLEMENTED(gaussian_kernel),
+        .gaussian_kernel = GaussianKernelCallback(),
         .iterate = Iterate8Suite().iterate,
         .premultiply = FillMatteSuite().premultiply,
         .premultiply_color = FillMatteSuite().premultiply_color,
@@ -42,7 +31,7 @@ PF_UtilCallbacks& UtilCallbacks() {
         .dispose_world = WorldSuite1().dispose_world,
         .iterate_origin = Iterate8Suite().iterate_origin,
         .iterate_lut = Iterate8Suite().iterate_lut,
-        KNOTWELL_UNIMPLEMENTED(transfer_rect),
+        .transfer_rect = WorldTransformSuite().transfer_rect,
         KNOTWELL_UNIMPLEMENTED(transform_world),
         .host_new_handle = HandleSuite().host_new_handle,
         .host_lock_handle = HandleSuite().host_lock_handle,

@@ -2,17 +2,14 @@
 // the pixel format of an image; "PF Pixel Format Suite" 1 and 2: the
 // formats an effect declares, and version 1's images and colours of a
 // format.
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
-#include "headless_host/pixels/pixel_access.h"
+#include "headless_host/pixels/channels.h"
 
 namespace knotwell::host {
 
@@ -84,17 +81,11 @@ PF_Err GetPrPixelFormat(PF_EffectWorld* world, PrPixelFormat* format) {
     return err;
 }
 
+// Fractions of a full channel; float keeps what is brighter than white.
 template <class Pixel>
 void StorePixel(float alpha, float red, float green, float blue, void* out) {
-    using Channel = decltype(Pixel::alpha);
-    const auto channel = [](float value) {
-        if constexpr (std::is_floating_point_v<Channel>) {
-            return value;
-        } else {
-            return static_cast<Channel>(std::lround(std::clamp(value, 0.0f, 1.0f) * kChannelMax<Pixel>));
-        }
-    };
-    const Pixel pixel{channel(alpha), channel(red), channel(green), channel(blue)};
+    const double max = kChannelMax<Pixel>;
+    const Pixel pixel = PixelFrom<Pixel>({alpha * max, red * max, green * max, blue * max});
     std::memcpy(out, &pixel, sizeof pixel);
 }
 

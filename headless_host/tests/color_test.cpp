@@ -5,6 +5,7 @@
 
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
+#include "headless_host/pixels/channels.h"
 #include "headless_host/pixels/pixel_access.h"
 #include "headless_host/suites/host_suites.h"
 
@@ -22,7 +23,7 @@ Pixel& At(World& world, A_long x) {
 template <class Pixel, class PremultiplyColor>
 void CheckPremultiply(PF_PixelFormat format, PremultiplyColor premultiply_color) {
     Host host;
-    const float max = kChannelMax<Pixel>;
+    const auto max = static_cast<float>(kChannelMax<Pixel>);
     using Channel = decltype(Pixel::alpha);
     const auto c = [&](float fraction) { return static_cast<Channel>(fraction * max); };
     World world(2, 1, format), out(2, 1, format);
