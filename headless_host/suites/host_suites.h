@@ -22,6 +22,12 @@ const PF_iterateFloatSuite1& IterateFloatSuite();
 const PF_FillMatteSuite2& FillMatteSuite();
 const PF_EffectSequenceDataSuite1& EffectSequenceDataSuite();
 const AEGP_UtilitySuite7& UtilitySuite();
+const PF_Sampling8Suite1& Sampling8Suite();
+const PF_Sampling16Suite1& Sampling16Suite();
+const PF_SamplingFloatSuite1& SamplingFloatSuite();
+const PF_BatchSamplingSuite1& BatchSamplingSuite();
+// Version 1 is version 2 without its last slot.
+const PF_PixelDataSuite2& PixelDataSuite();
 // in_data->utils, the whole table: the image copy, the block memory
 // functions of "PF Handle Suite" and the ANSI table.
 PF_UtilCallbacks& UtilCallbacks();

@@ -2,7 +2,8 @@
 // allocates it. The block memory functions are those of "PF Handle Suite",
 // the images "PF World Suite" 1's, the pixel loops those of the iterate
 // suites, the fills "PF Fill Matte Suite"'s and the ANSI block "PF ANSI
-// Suite"'s; every other member is filled, one this host does not implement
+// Suite"'s, the sampling functions those of the sampling suites and the
+// pixel data those of "PF Pixel Data Suite"; every other member is filled, one this host does not implement
 // failing loudly under its name.
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
@@ -32,11 +33,11 @@ PF_ColorCallbacks ColorCallbacks() {
 
 PF_UtilCallbacks& UtilCallbacks() {
     static PF_UtilCallbacks utils{
-        KNOTWELL_UNIMPLEMENTED(begin_sampling),
-        KNOTWELL_UNIMPLEMENTED(subpixel_sample),
-        KNOTWELL_UNIMPLEMENTED(area_sample),
+        .begin_sampling = BatchSamplingSuite().begin_sampling,
+        .subpixel_sample = Sampling8Suite().subpixel_sample,
+        .area_sample = Sampling8Suite().area_sample,
         .get_batch_func_is_deprecated = nullptr,
-        KNOTWELL_UNIMPLEMENTED(end_sampling),
+        .end_sampling = BatchSamplingSuite().end_sampling,
         KNOTWELL_UNIMPLEMENTED(composite_rect),
         KNOTWELL_UNIMPLEMENTED(blend),
         KNOTWELL_UNIMPLEMENTED(convolve),
@@ -65,15 +66,15 @@ PF_UtilCallbacks& UtilCallbacks() {
         .iterate_origin_non_clip_src = Iterate8Suite().iterate_origin_non_clip_src,
         .iterate_generic = Iterate8Suite().iterate_generic,
         .host_resize_handle = HandleSuite().host_resize_handle,
-        KNOTWELL_UNIMPLEMENTED(subpixel_sample16),
-        KNOTWELL_UNIMPLEMENTED(area_sample16),
+        .subpixel_sample16 = Sampling16Suite().subpixel_sample16,
+        .area_sample16 = Sampling16Suite().area_sample16,
         .fill16 = FillMatteSuite().fill16,
         KNOTWELL_UNIMPLEMENTED(premultiply_color16),
         .iterate16 = Iterate16Suite().iterate,
         .iterate_origin16 = Iterate16Suite().iterate_origin,
         .iterate_origin_non_clip_src16 = Iterate16Suite().iterate_origin_non_clip_src,
-        KNOTWELL_UNIMPLEMENTED(get_pixel_data8),
-        KNOTWELL_UNIMPLEMENTED(get_pixel_data16),
+        .get_pixel_data8 = PixelDataSuite().get_pixel_data8,
+        .get_pixel_data16 = PixelDataSuite().get_pixel_data16,
         .reserved = 0,
     };
     return utils;
