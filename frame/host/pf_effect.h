@@ -564,7 +564,7 @@ typedef struct _PF_UtilCallbacks {
     PF_IterateOriginFunc8 iterate_origin;
     UnusedSlot iterate_lut;
     UnusedSlot transfer_rect;
-    UnusedSlot transform_world;
+    PF_TransformWorldFunc transform_world;
     PF_Handle (*host_new_handle)(A_HandleSize size);
     void* (*host_lock_handle)(PF_Handle pf_handle);
     void (*host_unlock_handle)(PF_Handle pf_handle);

@@ -28,6 +28,8 @@ const PF_SamplingFloatSuite1& SamplingFloatSuite();
 const PF_BatchSamplingSuite1& BatchSamplingSuite();
 // Version 1 is version 2 without its last slot.
 const PF_PixelDataSuite2& PixelDataSuite();
+// transform_world, for utils and "PF World Transform Suite" 1.
+PF_TransformWorldFunc TransformWorldFunction();
 // in_data->utils, the whole table: the image copy, the block memory
 // functions of "PF Handle Suite" and the ANSI table.
 PF_UtilCallbacks& UtilCallbacks();

@@ -52,7 +52,7 @@ PF_UtilCallbacks& UtilCallbacks() {
         .iterate_origin = Iterate8Suite().iterate_origin,
         KNOTWELL_UNIMPLEMENTED(iterate_lut),
         KNOTWELL_UNIMPLEMENTED(transfer_rect),
-        KNOTWELL_UNIMPLEMENTED(transform_world),
+        .transform_world = TransformWorldFunction(),
         .host_new_handle = HandleSuite().host_new_handle,
         .host_lock_handle = HandleSuite().host_lock_handle,
         .host_unlock_handle = HandleSuite().host_unlock_handle,
