@@ -210,5 +210,27 @@ TEST(SamplingSuites, AreServedByNameAndVersion) {
     EXPECT_EQ(host.refusals()[0].what, "unimplemented host function get_batch_func16");
 }
 
+// A call the fault plan fails gives its error and does nothing.
+TEST(SamplingSuites, AFailedCallGivesItsError) {
+    Host host;
+    World world(2, 2, PF_PixelFormat_ARGB64);
+    PF_SampPB record = Record(world.WithPixels());
+    for (const char* name : {"area_sample16", "begin_sampling", "get_pixel_data16", "transform_world"}) {
+        host.faults().fail_named[name] = PF_Err_OUT_OF_MEMORY;
+    }
+    PF_Pixel16 sampled{1, 1, 1, 1};
+    EXPECT_EQ(UtilCallbacks().area_sample16(nullptr, 0, 0, &record, &sampled), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(sampled.alpha, 1);
+    EXPECT_EQ(UtilCallbacks().begin_sampling(nullptr, PF_Quality_LO, PF_MF_Alpha_PREMUL, &record),
+              PF_Err_OUT_OF_MEMORY);
+    PF_Pixel16* pixels = nullptr;
+    EXPECT_EQ(UtilCallbacks().get_pixel_data16(world.get(), nullptr, &pixels), PF_Err_OUT_OF_MEMORY);
+    const PF_FloatMatrix identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    EXPECT_EQ(UtilCallbacks().transform_world(nullptr, PF_Quality_HI, PF_MF_Alpha_PREMUL, 0, world.get(), nullptr,
+                                              nullptr, &identity, 1, true, nullptr, world.get()),
+              PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(host.LeakReport(), "");
+}
+
 }  // namespace
 }  // namespace knotwell::host
