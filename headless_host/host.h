@@ -28,6 +28,7 @@
 #include "frame/host/pf_effect.h"
 #include "headless_host/core/call_guard.h"
 #include "headless_host/core/handle_store.h"
+#include "headless_host/core/sampling_sessions.h"
 #include "headless_host/core/ledger.h"
 #include "headless_host/core/reference_table.h"
 #include "headless_host/core/world_store.h"
@@ -109,6 +110,7 @@ public:
     FaultPlan& faults() { return calls_.plan(); }
     HandleStore& handles() { return handles_; }
     WorldStore& worlds() { return worlds_; }
+    SamplingSessions& sampling() { return sampling_; }
     SuiteRegistry& suites() { return suites_; }
     Project& project() { return *project_; }
     ReferenceTable& references() { return references_; }
@@ -200,6 +202,7 @@ private:
     CallGuard calls_;
     HandleStore handles_{ledger_};
     WorldStore worlds_{ledger_};
+    SamplingSessions sampling_{ledger_};
     SuiteRegistry suites_;
     ReferenceTable references_{ledger_};
     Generation generation_;

@@ -477,8 +477,16 @@ typedef PF_Err (*PF_IterateGenericFunc)(A_long iterations, void* refcon,
 typedef A_long PF_NewWorldFlags;
 enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1, PF_NewWorldFlag_DEEP_PIXELS = 2 };
 
-/* ---- Compositing, blending and convolution ("PF World Transform Suite"
-   1 and the utils callbacks of the same names) ---- */
+/* ---- Compositing, blending, convolution, sampling and world transforms
+   ("PF World Transform Suite" 1, the sampling suites and the utils
+   callbacks of the same names) ---- */
+
+/* Pixel positions of the sampling functions: 16.16 fixed point, with 0,0 on
+   the centre of the top left pixel. */
+#define INT2FIX(x) ((PF_Fixed)(x) * PF_Fixed_ONE)
+
+enum { PF_Quality_DRAWING_AUDIO = -1, PF_Quality_LO = 0, PF_Quality_HI = 1 };
+typedef A_long PF_SampleEdgeBehav;
 
 /* How a source is laid over a destination; docs/host-interface.md says
    where the numbers come from. */
@@ -549,16 +557,64 @@ typedef PF_Err (*PF_TransferRectFunc)(PF_ProgPtr effect_ref, PF_Quality quality,
 typedef PF_Err (*PF_GaussianKernelFunc)(PF_ProgPtr effect_ref, A_FpLong kRadius, PF_KernelFlags flags,
                                         A_FpLong multiplier, A_long* diameter, void* kernel);
 
-/* ---- end of compositing, blending and convolution ---- */
+/* A 3x3 matrix for a point taken as the row vector [x y 1]. */
+typedef struct PF_FloatMatrix {
+    PF_FpLong mat[3][3];
+} PF_FloatMatrix;
+
+/* Pixels of an image, at whatever depth the image has. */
+typedef void* PF_PixelPtr;
+
+/* The plug-in's own record of what to sample: the image and, for an area,
+   its half width and half height. The host reads x_radius, y_radius and
+   src only. */
+typedef struct PF_SampPB {
+    PF_Fixed x_radius;
+    PF_Fixed y_radius;
+    PF_Fixed area;
+    PF_EffectWorld* src;
+    PF_SampleEdgeBehav samp_behave;
+    A_long allow_asynch;
+    A_long motion_blur;
+    PF_CompositeMode comp_mode;
+    PF_PixelPtr mask0;
+    A_u_char* fcm_table;
+    A_u_char* fcm_inverse_table;
+} PF_SampPB;
+
+/* One pixel of `params->src` at x, y: nearest, bilinear or an area. */
+#define PF_SAMPLE_TYPES(Pixel, Suffix)                                                            \
+    typedef PF_Err (*PF_SampleFunc##Suffix)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,       \
+                                            const PF_SampPB* params, Pixel* dst_pixel);          \
+    typedef PF_Err (*PF_GetPixelDataFunc##Suffix)(PF_EffectWorld * worldP, PF_PixelPtr pixelsP0, \
+                                                  Pixel * *pixPP);
+PF_SAMPLE_TYPES(PF_Pixel8, 8)
+PF_SAMPLE_TYPES(PF_Pixel16, 16)
+PF_SAMPLE_TYPES(PF_PixelFloat, Float)
+#undef PF_SAMPLE_TYPES
+
+/* Before and after a run of samples with one record. */
+typedef PF_Err (*PF_SamplingFunc)(PF_ProgPtr effect_ref, PF_Quality qual, PF_ModeFlags mf, PF_SampPB* params);
+
+/* `src_world` through `matrices` (one per motion-blur sample) into
+   `dest_rect` of `dst_world`. */
+typedef PF_Err (*PF_TransformWorldFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags,
+                                        PF_Field field, const PF_EffectWorld* src_world,
+                                        const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
+                                        const PF_FloatMatrix* matrices, A_long num_matrices,
+                                        PF_Boolean src2dst_matrix, const PF_Rect* dest_rect,
+                                        PF_EffectWorld* dst_world);
+
+/* ---- end of compositing, blending, convolution, sampling and world transforms ---- */
 
 /* Utility callbacks reached through in_data->utils: the host allocates the
    whole table, and a plug-in may call any member. */
 typedef struct _PF_UtilCallbacks {
-    UnusedSlot begin_sampling;
-    UnusedSlot subpixel_sample;
-    UnusedSlot area_sample;
+    PF_SamplingFunc begin_sampling;
+    PF_SampleFunc8 subpixel_sample;
+    PF_SampleFunc8 area_sample;
     void* get_batch_func_is_deprecated;
-    UnusedSlot end_sampling;
+    PF_SamplingFunc end_sampling;
     PF_CompositeRectFunc composite_rect;
     PF_BlendFunc blend;
     PF_ConvolveFunc convolve;
@@ -577,7 +633,7 @@ typedef struct _PF_UtilCallbacks {
     PF_IterateOriginFunc8 iterate_origin;
     PF_IterateLutFunc iterate_lut;
     PF_TransferRectFunc transfer_rect;
-    UnusedSlot transform_world;
+    PF_TransformWorldFunc transform_world;
     PF_Handle (*host_new_handle)(A_HandleSize size);
     void* (*host_lock_handle)(PF_Handle pf_handle);
     void (*host_unlock_handle)(PF_Handle pf_handle);
@@ -591,15 +647,15 @@ typedef struct _PF_UtilCallbacks {
     PF_IterateOriginFunc8 iterate_origin_non_clip_src;
     PF_IterateGenericFunc iterate_generic;
     UnusedSlot host_resize_handle;
-    UnusedSlot subpixel_sample16;
-    UnusedSlot area_sample16;
+    PF_SampleFunc16 subpixel_sample16;
+    PF_SampleFunc16 area_sample16;
     PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
     PF_PremultiplyColorFunc16 premultiply_color16;
     PF_IterateFunc16 iterate16;
     PF_IterateOriginFunc16 iterate_origin16;
     PF_IterateOriginFunc16 iterate_origin_non_clip_src16;
-    UnusedSlot get_pixel_data8;
-    UnusedSlot get_pixel_data16;
+    PF_GetPixelDataFunc8 get_pixel_data8;
+    PF_GetPixelDataFunc16 get_pixel_data16;
     A_long reserved;
 } PF_UtilCallbacks;
 

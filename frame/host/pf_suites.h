@@ -252,9 +252,61 @@ typedef struct PF_WorldTransformSuite1 {
     /* copy, stretched with bilinear sampling where the rectangles differ. */
     PF_CopyWorldFunc copy_hq;
     PF_TransferRectFunc transfer_rect;
-    UnusedSlot transform_world;
+    PF_TransformWorldFunc transform_world;
 } PF_WorldTransformSuite1;
 /* ---- end of "PF World Transform Suite" ---- */
+/* ---- Sampling, pixel data and world transforms ---- */
+
+/* One pixel of an image at a fixed-point position, by depth: nearest,
+   bilinear, or the average of an area. */
+#define kPFSampling8Suite "PF Sampling8 Suite"
+#define kPFSampling16Suite "PF Sampling16 Suite"
+#define kPFSamplingFloatSuite "PF SamplingFloat Suite"
+#define kPFSamplingSuiteVersion1 1
+typedef struct PF_Sampling8Suite1 {
+    PF_SampleFunc8 nn_sample;
+    PF_SampleFunc8 subpixel_sample;
+    PF_SampleFunc8 area_sample;
+} PF_Sampling8Suite1;
+typedef struct PF_Sampling16Suite1 {
+    PF_SampleFunc16 nn_sample16;
+    PF_SampleFunc16 subpixel_sample16;
+    PF_SampleFunc16 area_sample16;
+} PF_Sampling16Suite1;
+typedef struct PF_SamplingFloatSuite1 {
+    PF_SampleFuncFloat nn_sample_float;
+    PF_SampleFuncFloat subpixel_sample_float;
+    PF_SampleFuncFloat area_sample_float;
+} PF_SamplingFloatSuite1;
+
+/* The sampling functions as a batch; the batch functions themselves have
+   no published signature. */
+#define kPFBatchSamplingSuite "PF Batch Sampling Suite"
+#define kPFBatchSamplingSuiteVersion1 1
+typedef struct PF_BatchSamplingSuite1 {
+    PF_SamplingFunc begin_sampling;
+    PF_SamplingFunc end_sampling;
+    UnusedSlot get_batch_func;
+    UnusedSlot get_batch_func16;
+} PF_BatchSamplingSuite1;
+
+/* The pixels of an image as the depth asked for: null when it has another. */
+#define kPFPixelDataSuite "PF Pixel Data Suite"
+#define kPFPixelDataSuiteVersion1 1
+#define kPFPixelDataSuiteVersion2 2
+typedef struct PF_PixelDataSuite1 {
+    PF_GetPixelDataFunc8 get_pixel_data8;
+    PF_GetPixelDataFunc16 get_pixel_data16;
+    PF_GetPixelDataFuncFloat get_pixel_data_float;
+} PF_PixelDataSuite1;
+typedef struct PF_PixelDataSuite2 {
+    PF_GetPixelDataFunc8 get_pixel_data8;
+    PF_GetPixelDataFunc16 get_pixel_data16;
+    PF_GetPixelDataFuncFloat get_pixel_data_float;
+    UnusedSlot get_pixel_data_float_gpu;
+} PF_PixelDataSuite2;
+
+/* ---- end of sampling, pixel data and world transforms ---- */
 
 #ifdef __cplusplus
 }

@@ -15,14 +15,20 @@ constexpr PF_PixelFormat kFormatOf = sizeof(Pixel) == 4   ? PF_PixelFormat_ARGB3
                                      : sizeof(Pixel) == 8 ? PF_PixelFormat_ARGB64
                                                           : PF_PixelFormat_ARGB128;
 
-// Whether `world` has pixels a function of this depth may touch: an image
-// of another depth would be read and written past its rows, and one of the
+// Whether `world` may be taken as an image of this depth: one of the
 // host's knows its format (a plug-in's own record is taken at its word).
 template <class Pixel>
-bool HoldsPixelsOf(const PF_EffectWorld* world) {
-    if (!world || !world->data) return false;
+bool OfDepth(const PF_EffectWorld* world) {
+    if (!world) return false;
     const std::optional<PF_PixelFormat> format = PixelFormatOf(world);
     return !format || *format == kFormatOf<Pixel>;
+}
+
+// Whether `world` has pixels a function of this depth may touch: an image
+// of another depth would be read and written past its rows.
+template <class Pixel>
+bool HoldsPixelsOf(const PF_EffectWorld* world) {
+    return world && world->data && OfDepth<Pixel>(world);
 }
 
 template <class Pixel>

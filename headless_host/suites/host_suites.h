@@ -35,9 +35,16 @@ const AEGP_RenderQueueSuite1& RenderQueueSuite();
 const PF_WorldTransformSuite1& WorldTransformSuite();
 // utils' gaussian_kernel, which no suite has.
 PF_GaussianKernelFunc GaussianKernelCallback();
-// in_data->utils, the whole table: the compositing and the image copies of
-// "PF World Transform Suite", the block memory functions of "PF Handle
-// Suite" and the ANSI table.
+const PF_Sampling8Suite1& Sampling8Suite();
+const PF_Sampling16Suite1& Sampling16Suite();
+const PF_SamplingFloatSuite1& SamplingFloatSuite();
+const PF_BatchSamplingSuite1& BatchSamplingSuite();
+// Version 1 is version 2 without its last slot.
+const PF_PixelDataSuite2& PixelDataSuite();
+// transform_world, for utils and "PF World Transform Suite" 1.
+PF_TransformWorldFunc TransformWorldFunction();
+// in_data->utils, the whole table: the functions of the suites above, each
+// in its slot.
 PF_UtilCallbacks& UtilCallbacks();
 
 }  // namespace knotwell::host

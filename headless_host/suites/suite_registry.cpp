@@ -49,6 +49,12 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     registry.Register(kPFPathDataSuite, kPFPathDataSuiteVersion1, &PathDataSuite());
     registry.Register(kPFCacheOnLoadSuite, kPFCacheOnLoadSuiteVersion1, &CacheOnLoadSuite());
     registry.Register(kPFWorldTransformSuite, kPFWorldTransformSuiteVersion1, &WorldTransformSuite());
+    registry.Register(kPFSampling8Suite, kPFSamplingSuiteVersion1, &Sampling8Suite());
+    registry.Register(kPFSampling16Suite, kPFSamplingSuiteVersion1, &Sampling16Suite());
+    registry.Register(kPFSamplingFloatSuite, kPFSamplingSuiteVersion1, &SamplingFloatSuite());
+    registry.Register(kPFBatchSamplingSuite, kPFBatchSamplingSuiteVersion1, &BatchSamplingSuite());
+    registry.Register(kPFPixelDataSuite, kPFPixelDataSuiteVersion1, &PixelDataSuite());
+    registry.Register(kPFPixelDataSuite, kPFPixelDataSuiteVersion2, &PixelDataSuite());
     registry.Register(kPFEffectSequenceDataSuite, kPFEffectSequenceDataSuiteVersion1, &EffectSequenceDataSuite());
     registry.Register(kPFAdvAppSuite, kPFAdvAppSuiteVersion2, Whole<kPFAdvAppSuite " v2", 11>(AdvAppSuite()));
     registry.Register(kPFAppSuite, kPFAppSuiteVersion1, Whole<kPFAppSuite " v1", 15>(AppSuite()));

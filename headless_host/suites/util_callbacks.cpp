@@ -2,9 +2,11 @@
 // allocates it. The block memory functions are those of "PF Handle Suite",
 // the images "PF World Suite" 1's, the pixel loops those of the iterate
 // suites, the fills and premultiplies "PF Fill Matte Suite"'s,
-// compositing, blending, convolution and the copy "PF World Transform
-// Suite"'s, the ANSI block "PF ANSI Suite"'s and the colour block "PF Color
-// Suite"'s; every other member is filled, one this host does not implement
+// compositing, blending, convolution, the copies and transform_world "PF
+// World Transform Suite"'s, the sampling functions those of the sampling
+// suites, the pixel data "PF Pixel Data Suite"'s, the ANSI block "PF ANSI
+// Suite"'s and the colour block "PF Color Suite"'s; every other member is
+// filled, one this host does not implement
 // failing loudly under its name.
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
@@ -13,11 +15,11 @@ namespace knotwell::host {
 
 PF_UtilCallbacks& UtilCallbacks() {
     static PF_UtilCallbacks utils{
-        KNOTWELL_UNIMPLEMENTED(begin_sampling),
-        KNOTWELL_UNIMPLEMENTED(subpixel_sample),
-        KNOTWELL_UNIMPLEMENTED(area_sample),
+        .begin_sampling = BatchSamplingSuite().begin_sampling,
+        .subpixel_sample = Sampling8Suite().subpixel_sample,
+        .area_sample = Sampling8Suite().area_sample,
         .get_batch_func_is_deprecated = nullptr,
-        KNOTWELL_UNIMPLEMENTED(end_sampling),
+        .end_sampling = BatchSamplingSuite().end_sampling,
         .composite_rect = WorldTransformSuite().composite_rect,
         .blend = WorldTransformSuite().blend,
         .convolve = WorldTransformSuite().convolve,
@@ -32,7 +34,7 @@ PF_UtilCallbacks& UtilCallbacks() {
         .iterate_origin = Iterate8Suite().iterate_origin,
         .iterate_lut = Iterate8Suite().iterate_lut,
         .transfer_rect = WorldTransformSuite().transfer_rect,
-        KNOTWELL_UNIMPLEMENTED(transform_world),
+        .transform_world = TransformWorldFunction(),
         .host_new_handle = HandleSuite().host_new_handle,
         .host_lock_handle = HandleSuite().host_lock_handle,
         .host_unlock_handle = HandleSuite().host_unlock_handle,
@@ -46,15 +48,15 @@ PF_UtilCallbacks& UtilCallbacks() {
         .iterate_origin_non_clip_src = Iterate8Suite().iterate_origin_non_clip_src,
         .iterate_generic = Iterate8Suite().iterate_generic,
         .host_resize_handle = HandleSuite().host_resize_handle,
-        KNOTWELL_UNIMPLEMENTED(subpixel_sample16),
-        KNOTWELL_UNIMPLEMENTED(area_sample16),
+        .subpixel_sample16 = Sampling16Suite().subpixel_sample16,
+        .area_sample16 = Sampling16Suite().area_sample16,
         .fill16 = FillMatteSuite().fill16,
         .premultiply_color16 = FillMatteSuite().premultiply_color16,
         .iterate16 = Iterate16Suite().iterate,
         .iterate_origin16 = Iterate16Suite().iterate_origin,
         .iterate_origin_non_clip_src16 = Iterate16Suite().iterate_origin_non_clip_src,
-        KNOTWELL_UNIMPLEMENTED(get_pixel_data8),
-        KNOTWELL_UNIMPLEMENTED(get_pixel_data16),
+        .get_pixel_data8 = PixelDataSuite().get_pixel_data8,
+        .get_pixel_data16 = PixelDataSuite().get_pixel_data16,
         .reserved = 0,
     };
     return utils;

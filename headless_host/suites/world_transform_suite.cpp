@@ -128,7 +128,7 @@ const PF_WorldTransformSuite1& WorldTransformSuite() {
         KNOTWELL_HOST_FUNCTION(copy, Copy),
         KNOTWELL_HOST_FUNCTION(copy_hq, CopyHq),
         KNOTWELL_HOST_FUNCTION(transfer_rect, TransferRect),
-        KNOTWELL_UNIMPLEMENTED(transform_world),
+        .transform_world = TransformWorldFunction(),
     };
     return suite;
 }

@@ -153,6 +153,9 @@ TEST_F(DrivingTest, LifeOfAnInstanceLeavesNothingBehind) {
     host.Shutdown();
     EXPECT_EQ(host.LeakReport(), "");
     EXPECT_GT(host.calls().CallsOf("copy"), 0);
+    for (const char* sampler : {"nn_sample", "nn_sample16", "nn_sample_float"}) {
+        EXPECT_GT(host.calls().CallsOf(sampler), 0) << sampler;
+    }
 }
 
 // A plug-in reading a member of PF_InData finds what the host puts there.

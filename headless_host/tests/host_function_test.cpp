@@ -20,11 +20,11 @@ namespace {
 TEST(HostFunctionTest, ACallThroughAnUnimplementedSlotFailsAndIsRecorded) {
     Host host;
     EXPECT_EQ(StreamSuite().AEGP_IsStreamTimevarying(), PF_Err_INVALID_CALLBACK);
-    EXPECT_EQ(UtilCallbacks().get_pixel_data16(), PF_Err_INVALID_CALLBACK);
+    EXPECT_EQ(UtilCallbacks().get_platform_data(), PF_Err_INVALID_CALLBACK);
     EXPECT_EQ(InteractCallbacks().reserved[12](), PF_Err_INVALID_CALLBACK);
     EXPECT_EQ(BasicSuite().AllocateBlock(), PF_Err_INVALID_CALLBACK);
     EXPECT_EQ(host.ledger().Faults(), (std::vector<std::string>{"unimplemented host function AEGP_IsStreamTimevarying",
-                                                                "unimplemented host function get_pixel_data16",
+                                                                "unimplemented host function get_platform_data",
                                                                 "unimplemented host function inter slot 21",
                                                                 "unimplemented host function AllocateBlock"}));
 }

@@ -2,6 +2,7 @@
 // do, in a few lines, through each callback the host offers. Legacy hosts
 // (interface 12.x) are answered like the legacy plug-ins: no GLOBAL_SETDOWN.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "frame/host/aegp_suites.h"
@@ -203,6 +204,40 @@ PF_Err PreRender(PF_InData* in, PF_OutData* out, PF_PreRenderExtra* extra) {
     return err;
 }
 
+// The input's middle pixel once more, through the sampling suite of its
+// depth: it must be the one copied to the output.
+template <class Pixel, class Suite, class Nearest>
+PF_Err SampleMiddle(PF_InData* in, const char* name, Nearest Suite::*nearest, PF_EffectWorld* input,
+                    const PF_EffectWorld* output) {
+    const auto* suite = Acquire<Suite>(in, name, 1);
+    if (!suite) return PF_Err_BAD_CALLBACK_PARAM;
+    const A_long x = input->width / 2, y = input->height / 2;
+    PF_SampPB params{};
+    params.src = input;
+    Pixel sampled{};
+    PF_Err err = (suite->*nearest)(in->effect_ref, INT2FIX(x), INT2FIX(y), &params, &sampled);
+    const auto* row = static_cast<const char*>(output->data) + static_cast<std::ptrdiff_t>(y) * output->rowbytes;
+    if (!err && std::memcmp(&sampled, reinterpret_cast<const Pixel*>(row) + x, sizeof(Pixel)) != 0) {
+        err = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
+    in->pica_basicP->ReleaseSuite(name, 1);
+    return err;
+}
+
+PF_Err SampleMiddle(PF_InData* in, PF_PixelFormat format, PF_EffectWorld* input, const PF_EffectWorld* output) {
+    switch (format) {
+        case PF_PixelFormat_ARGB32:
+            return SampleMiddle<PF_Pixel8>(in, kPFSampling8Suite, &PF_Sampling8Suite1::nn_sample, input, output);
+        case PF_PixelFormat_ARGB64:
+            return SampleMiddle<PF_Pixel16>(in, kPFSampling16Suite, &PF_Sampling16Suite1::nn_sample16, input, output);
+        case PF_PixelFormat_ARGB128:
+            return SampleMiddle<PF_PixelFloat>(in, kPFSamplingFloatSuite, &PF_SamplingFloatSuite1::nn_sample_float,
+                                               input, output);
+        default:
+            return PF_Err_NONE;
+    }
+}
+
 PF_Err Render(PF_InData* in, PF_OutData* out, PF_SmartRenderExtra* extra) {
     PF_EffectWorld* input = nullptr;
     PF_EffectWorld* output = nullptr;
@@ -212,6 +247,7 @@ PF_Err Render(PF_InData* in, PF_OutData* out, PF_SmartRenderExtra* extra) {
     PF_PixelFormat format = PF_PixelFormat_INVALID;
     if (!err && worlds) err = worlds->PF_GetPixelFormat(input, &format);
     if (!err) err = in->utils->copy(in->effect_ref, input, output, nullptr, nullptr);
+    if (!err) err = SampleMiddle(in, format, input, output);
     if (worlds) in->pica_basicP->ReleaseSuite(kPFWorldSuite, 2);
     if (!err && AmountNow(in) == kTellTails) TellRenderTails(in, out, extra, *output);
     if (err) {

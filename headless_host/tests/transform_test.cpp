@@ -294,7 +294,6 @@ TEST(Transform, WhatThisHostDoesNotImplementIsRefusedByName) {
               PF_Err_INVALID_CALLBACK);
     EXPECT_EQ(UtilCallbacks().gaussian_kernel(nullptr, 2, PF_KernelFlag_USE_UNDEFINED, 1, &diameter, box.data()),
               PF_Err_INVALID_CALLBACK);
-    EXPECT_EQ(WorldTransformSuite().transform_world(), PF_Err_INVALID_CALLBACK);
 
     std::vector<std::string> refused;
     for (const Refusal& refusal : host.refusals()) refused.push_back(refusal.what);
@@ -303,8 +302,7 @@ TEST(Transform, WhatThisHostDoesNotImplementIsRefusedByName) {
                                                  "unimplemented host function transfer_rect with a mask",
                                                  "unimplemented host function composite_rect field 1",
                                                  "unimplemented host function convolve kernel flags 24",
-                                                 "unimplemented host function gaussian_kernel kernel flags 24",
-                                                 "unimplemented host function transform_world"}));
+                                                 "unimplemented host function gaussian_kernel kernel flags 24"}));
     EXPECT_EQ(host.ledger().Faults().front(), "unimplemented host function composite_rect transfer mode 99");
 }
 
