@@ -15,15 +15,17 @@
 #include "headless_host/pixels/stretch.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
+#include "headless_host/suites/image_depth.h"
 
 namespace knotwell::host {
 
 namespace {
 
-// Both images this host's, with their pixels, of one depth.
-bool OfOneDepth(const PF_EffectWorld* a, const PF_EffectWorld* b) {
-    const auto format = PixelFormatOf(a);
-    return format && format == PixelFormatOf(b) && a->data && b->data;
+// Both images this host's, with their pixels, the input of the output's
+// depth (an input of another is named).
+bool OfOneDepth(const char* call, const PF_EffectWorld* src, const PF_EffectWorld* dst) {
+    const auto format = PixelFormatOf(dst);
+    return format && PixelFormatOf(src) && ImageOfFormat(call, "input", src, *format) && src->data && dst->data;
 }
 
 std::optional<Transfer> TransferOf(PF_XferMode mode) {
@@ -39,7 +41,7 @@ std::optional<Transfer> TransferOf(PF_XferMode mode) {
 // arguments are read.
 PF_Err Composite(const std::string& function, const PF_EffectWorld* src, const PF_Rect* src_rect, PF_Point dest,
                  PF_Field field, PF_XferMode mode, double opacity, bool rgb_only, PF_EffectWorld* dst) {
-    if (!OfOneDepth(src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+    if (!OfOneDepth(function.c_str(), src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
     if (field != PF_Field_FRAME) return RecordUnimplemented(function + " field " + std::to_string(field));
     const std::optional<Transfer> transfer = TransferOf(mode);
     if (!transfer) return RecordUnimplemented(function + " transfer mode " + std::to_string(mode));
@@ -74,7 +76,7 @@ PF_Err Blend(PF_ProgPtr, const PF_EffectWorld* src1, const PF_EffectWorld* src2,
              PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter("blend");
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    if (!OfOneDepth(src1, dst) || !OfOneDepth(src2, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+    if (!OfOneDepth("blend", src1, dst) || !OfOneDepth("blend", src2, dst)) return PF_Err_BAD_CALLBACK_PARAM;
     return AtDepthOf(dst, [&](auto pixel) {
         return BlendPixels<decltype(pixel)>(src1, src2, static_cast<double>(ratio) / PF_Fixed_ONE, dst);
     });
@@ -84,7 +86,7 @@ PF_Err Convolve(PF_ProgPtr, PF_EffectWorld* src, const PF_Rect* area, PF_KernelF
                 void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter("convolve");
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    if (!OfOneDepth(src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+    if (!OfOneDepth("convolve", src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
     if (!ConvolvesWith(flags)) return RecordUnimplemented("convolve kernel flags " + std::to_string(flags));
     const Kernels kernels{{a_kernel, r_kernel, g_kernel, b_kernel}, kernel_size, flags};
     return AtDepthOf(dst, [&](auto pixel) { return ConvolvePixels<decltype(pixel)>(src, area, kernels, dst); });
@@ -111,7 +113,7 @@ bool SameSize(const PF_Rect& a, const PF_Rect& b) {
 PF_Err CopyHq(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_rect, PF_Rect* dst_rect) {
     const CallVerdict verdict = Host::Active().calls().Enter("copy_hq");
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    if (!OfOneDepth(src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
+    if (!OfOneDepth("copy_hq", src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
     if (SameSize(src_rect ? *src_rect : WithinImage(nullptr, *src), dst_rect ? *dst_rect : WithinImage(nullptr, *dst))) {
         return CopyWorld(src, dst, src_rect, dst_rect);
     }

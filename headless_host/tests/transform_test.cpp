@@ -265,6 +265,9 @@ TYPED_TEST(TransformTest, ImagesOfTwoDepthsOrNoneAreRefused) {
                              out->get()),
               PF_Err_BAD_CALLBACK_PARAM);  // a convolution into its own source
     EXPECT_TRUE(this->host_.refusals().empty());
+    // The image of the other depth is named, with the call it was given to.
+    EXPECT_NE(this->host_.LeakReport().find("fault: blend: the input is an image of "), std::string::npos)
+        << this->host_.LeakReport();
 }
 
 TEST(Transform, WhatThisHostDoesNotImplementIsRefusedByName) {
