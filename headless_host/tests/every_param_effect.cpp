@@ -6,12 +6,15 @@
 // Its arbitrary data is one number in a host handle, flattened as four
 // bytes, high byte first. Every value made and not yet disposed is counted,
 // so that a leak or a double dispose by the host shows. PF_Cmd_DO_DIALOG
-// checks out the further types at the current time and reports them.
+// checks out the further types at the current time and reports them, the
+// path read through the path suites.
 #include <cstdio>
 #include <cstring>
 
 #include "frame/host/export.h"
 #include "frame/host/pf_effect.h"
+#include "frame/host/pf_suites.h"
+#include "frame/host/sp_basic_suite.h"
 
 namespace {
 
@@ -136,6 +139,28 @@ PF_Err FrameSetup(PF_InData* in, PF_OutData* out) {
     return in->inter.checkin_param(in->effect_ref, &fixed);
 }
 
+// The segments of path `id` now, through the path suites; -1 when any
+// step fails.
+A_long PathSegments(PF_InData* in, PF_PathID id) {
+    const void* query_table = nullptr;
+    const void* data_table = nullptr;
+    A_long segments = -1;
+    if (in->pica_basicP->AcquireSuite(kPFPathQuerySuite, kPFPathQuerySuiteVersion1, &query_table) == kSPNoError) {
+        if (in->pica_basicP->AcquireSuite(kPFPathDataSuite, kPFPathDataSuiteVersion1, &data_table) == kSPNoError) {
+            const auto* query = static_cast<const PF_PathQuerySuite1*>(query_table);
+            const auto* data = static_cast<const PF_PathDataSuite1*>(data_table);
+            PF_PathOutlinePtr path = nullptr;
+            if (!query->PF_CheckoutPath(in->effect_ref, id, in->current_time, in->time_step, in->time_scale, &path)) {
+                if (data->PF_PathNumSegments(in->effect_ref, path, &segments)) segments = -1;
+                query->PF_CheckinPath(in->effect_ref, id, false, path);
+            }
+            in->pica_basicP->ReleaseSuite(kPFPathDataSuite, kPFPathDataSuiteVersion1);
+        }
+        in->pica_basicP->ReleaseSuite(kPFPathQuerySuite, kPFPathQuerySuiteVersion1);
+    }
+    return segments;
+}
+
 // The further types checked out at the current time, and the count of
 // arbitrary values alive while the data is checked out.
 PF_Err Report(PF_InData* in, PF_OutData* out) {
@@ -149,9 +174,12 @@ PF_Err Report(PF_InData* in, PF_OutData* out) {
     const PF_Pixel& c = checked[0].u.cd.value;
     const PF_Point3DDef& p = checked[1].u.point3d_d;
     const PF_LayerDef& layer = checked[2].u.ld;
-    in->utils->ansi.sprintf(out->return_msg, "rgba %d %d %d %d xyz %g %g %g layer %dx%d%s path %u number %d live %d",
+    const PF_PathID path = checked[3].u.path_d.path_id;
+    char segments[32] = "";
+    if (path != PF_PathID_NONE) in->utils->ansi.sprintf(segments, " of %d segments", PathSegments(in, path));
+    in->utils->ansi.sprintf(out->return_msg, "rgba %d %d %d %d xyz %g %g %g layer %dx%d%s path %u%s number %d live %d",
                             c.red, c.green, c.blue, c.alpha, p.x_value, p.y_value, p.z_value, layer.width,
-                            layer.height, layer.data ? " with pixels" : "", checked[3].u.path_d.path_id,
+                            layer.height, layer.data ? " with pixels" : "", path, segments,
                             Number(in, checked[4].u.arb_d.value), live_values);
     for (PF_ParamDef& param : checked) err = err ? err : in->inter.checkin_param(in->effect_ref, &param);
     return err;

@@ -159,6 +159,8 @@ TEST_F(ParamsTest, PathSuitesReadTheLayersMasks) {
                            std::map<project::Ticks, project::MaskOutline>{{0, line(30, 40)}, {10, line(60, 80)}});
     layer.masks[1].name = "A mask whose name is longer than thirty-one bytes";
     EffectInstance& instance = host.Load(every_).NewInstance(layer);
+    instance.SetNumber(kPath, 2);
+    EXPECT_NE(Report(instance).find("path 2 of 1 segments"), std::string::npos) << Report(instance);
     const PF_ProgPtr fx = instance.effect_ref();
     const PF_PathQuerySuite1& query = PathQuerySuite();
     const PF_PathDataSuite1& data = PathDataSuite();
