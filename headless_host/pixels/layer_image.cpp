@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "headless_host/pixels/channels.h"
 #include "headless_host/pixels/pixel_access.h"
 
 namespace knotwell::host {
@@ -16,8 +17,8 @@ struct Rgba {
 
 Rgba Premultiplied(float r, float g, float b, float a) { return {r * a, g * a, b * a, a}; }
 
-constexpr float kMax8 = 255.0f;
-constexpr float kMax16 = 32768.0f;  // the host's 16-bit range
+constexpr auto kMax8 = static_cast<float>(kChannelMax<PF_Pixel8>);
+constexpr auto kMax16 = static_cast<float>(kChannelMax<PF_Pixel16>);
 
 template <class Channel>
 Channel Quantised(float value, float max) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <tuple>
 
 #include "headless_host/pixels/pixel_access.h"
@@ -15,17 +16,8 @@ constexpr double kMostRadius = 128;  // the host's own limit for an area
 template <class Pixel>
 Channels At(const PF_EffectWorld& src, double x, double y) {
     const double column = std::floor(x), row = std::floor(y);
-    if (column < 0 || row < 0 || column >= src.width || row >= src.height) return {0, 0, 0, 0};
+    if (column < 0 || row < 0 || column >= src.width || row >= src.height) return {};
     return ChannelsOf(*PixelAt<Pixel>(&src, static_cast<A_long>(column), static_cast<A_long>(row)));
-}
-
-template <class Pixel, class Channel>
-Channel Stepped(double value) {
-    if constexpr (sizeof(Pixel) == sizeof(PF_PixelFloat)) {
-        return static_cast<Channel>(value);
-    } else {
-        return static_cast<Channel>(std::lround(std::clamp(value, 0.0, kOpaque<Pixel>)));
-    }
 }
 
 // How much of the pixel at `at` (spanning at - 0.5 to at + 0.5) lies
@@ -36,36 +28,24 @@ double Covered(double at, double from, double to) {
 
 }  // namespace
 
-template <class Pixel>
-Channels ChannelsOf(const Pixel& pixel) {
-    return {static_cast<double>(pixel.alpha), static_cast<double>(pixel.red), static_cast<double>(pixel.green),
-            static_cast<double>(pixel.blue)};
-}
-
-template <class Pixel>
-Pixel PixelOf(const Channels& channels) {
-    using Channel = decltype(Pixel{}.alpha);
-    return {Stepped<Pixel, Channel>(channels.alpha), Stepped<Pixel, Channel>(channels.red),
-            Stepped<Pixel, Channel>(channels.green), Stepped<Pixel, Channel>(channels.blue)};
-}
-
+// The colours only: alpha (channel 0) is summed apart.
 void AlphaWeighted::Add(const Channels& pixel, double weight) {
-    const double alpha = weight * pixel.alpha;
+    const double alpha = weight * pixel[0];
     weight_ += weight;
     alpha_ += alpha;
-    weighted_ = {0, weighted_.red + alpha * pixel.red,
-                 weighted_.green + alpha * pixel.green, weighted_.blue + alpha * pixel.blue};
-    plain_ = {0, plain_.red + weight * pixel.red, plain_.green + weight * pixel.green,
-              plain_.blue + weight * pixel.blue};
+    for (std::size_t c = 1; c < pixel.size(); ++c) {
+        weighted_[c] += alpha * pixel[c];
+        plain_[c] += weight * pixel[c];
+    }
 }
 
 Channels AlphaWeighted::Average() const {
-    if (weight_ <= 0) return {0, 0, 0, 0};
+    if (weight_ <= 0) return {};
     // All transparent: the colours as they are, so a transparent pixel
     // sampled on its centre keeps its own.
     const Channels& colours = alpha_ == 0 ? plain_ : weighted_;
     const double by = alpha_ == 0 ? weight_ : alpha_;
-    return {alpha_ / weight_, colours.red / by, colours.green / by, colours.blue / by};
+    return {alpha_ / weight_, colours[1] / by, colours[2] / by, colours[3] / by};
 }
 
 template <class Pixel>
@@ -111,13 +91,13 @@ PF_Err SamplePixel(Sampling sampling, PF_Fixed x, PF_Fixed y, const PF_SampPB* p
     const double at_x = x / double{PF_Fixed_ONE}, at_y = y / double{PF_Fixed_ONE};
     switch (sampling) {
         case Sampling::kNearest:
-            *dst = PixelOf<Pixel>(NearestAt<Pixel>(src, at_x, at_y));
+            *dst = PixelFrom<Pixel>(NearestAt<Pixel>(src, at_x, at_y));
             break;
         case Sampling::kBilinear:
-            *dst = PixelOf<Pixel>(BilinearAt<Pixel>(src, at_x, at_y));
+            *dst = PixelFrom<Pixel>(BilinearAt<Pixel>(src, at_x, at_y));
             break;
         case Sampling::kArea:
-            *dst = PixelOf<Pixel>(AreaAt<Pixel>(src, at_x, at_y, params->x_radius / double{PF_Fixed_ONE},
+            *dst = PixelFrom<Pixel>(AreaAt<Pixel>(src, at_x, at_y, params->x_radius / double{PF_Fixed_ONE},
                                                 params->y_radius / double{PF_Fixed_ONE}));
             break;
     }
@@ -125,8 +105,6 @@ PF_Err SamplePixel(Sampling sampling, PF_Fixed x, PF_Fixed y, const PF_SampPB* p
 }
 
 #define KNOTWELL_SAMPLING_AT(Pixel)                                                                            \
-    template Channels ChannelsOf<Pixel>(const Pixel&);                                                         \
-    template Pixel PixelOf<Pixel>(const Channels&);                                                            \
     template Channels NearestAt<Pixel>(const PF_EffectWorld&, double, double);                                \
     template Channels BilinearAt<Pixel>(const PF_EffectWorld&, double, double);                               \
     template Channels AreaAt<Pixel>(const PF_EffectWorld&, double, double, double, double);                   \

@@ -6,24 +6,9 @@
 #pragma once
 
 #include "frame/host/pf_effect.h"
+#include "headless_host/pixels/channels.h"
 
 namespace knotwell::host {
-
-// A pixel's channels on its depth's own scale: 0 to 255, 0 to 32768, or
-// the float value as it is.
-struct Channels {
-    double alpha, red, green, blue;
-};
-
-// Full alpha, the top of the integer depths' range.
-template <class Pixel>
-constexpr double kOpaque = sizeof(Pixel) == 4 ? 255 : sizeof(Pixel) == 8 ? 32768 : 1;
-
-template <class Pixel>
-Channels ChannelsOf(const Pixel& pixel);
-// Rounded to the nearest step and held in range at the integer depths.
-template <class Pixel>
-Pixel PixelOf(const Channels& channels);
 
 // Sums of pixels by weight, colours by weight and alpha.
 class AlphaWeighted {
@@ -36,7 +21,7 @@ public:
 
 private:
     double weight_ = 0, alpha_ = 0;
-    Channels weighted_{0, 0, 0, 0}, plain_{0, 0, 0, 0};
+    Channels weighted_{}, plain_{};
 };
 
 // `src` at x, y in pixels; `src` holds pixels of this depth.

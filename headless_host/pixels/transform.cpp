@@ -1,6 +1,7 @@
 #include "headless_host/pixels/transform.h"
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -48,21 +49,20 @@ PF_Err TransformPixels(PF_Quality quality, const PF_EffectWorld* src, double opa
                     const double w = x * m[0][2] + y * m[1][2] + m[2][2];
                     const double u = (x * m[0][0] + y * m[1][0] + m[2][0]) / w;
                     const double v = (x * m[0][1] + y * m[1][1] + m[2][1]) / w;
-                    blur.Add(w != 0 && std::isfinite(u) && std::isfinite(v) ? sample(*src, u, v) : Channels{0, 0, 0, 0},
+                    blur.Add(w != 0 && std::isfinite(u) && std::isfinite(v) ? sample(*src, u, v) : Channels{},
                              1);
                 }
                 Channels over = blur.Average();
-                over.alpha *= opacity;
+                over[0] *= opacity;
                 // The sample in front of what the destination holds.
                 Pixel* out = PixelAt<Pixel>(dst, x, y);
                 const Channels under = ChannelsOf(*out);
-                const double behind = under.alpha * (1 - over.alpha / kOpaque<Pixel>);
-                const double alpha = over.alpha + behind;
-                const auto mix = [&](double front, double back) {
-                    return alpha > 0 ? (front * over.alpha + back * behind) / alpha : 0;
+                const double behind = under[0] * (1 - over[0] / kChannelMax<Pixel>);
+                const double alpha = over[0] + behind;
+                const auto mix = [&](std::size_t c) {
+                    return alpha > 0 ? (over[c] * over[0] + under[c] * behind) / alpha : 0;
                 };
-                *out = PixelOf<Pixel>(
-                    {alpha, mix(over.red, under.red), mix(over.green, under.green), mix(over.blue, under.blue)});
+                *out = PixelFrom<Pixel>({alpha, mix(1), mix(2), mix(3)});
             }
         }
         return PF_Err_NONE;

@@ -168,32 +168,35 @@ PF_Err GetSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, A_long segmen
     });
 }
 
-PF_Err EvalSegLengthDeriv1(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, PF_PathSegPrepPtr* prep, A_long segment,
-                           PF_FpLong length, PF_FpLong* x, PF_FpLong* y, PF_FpLong* dx, PF_FpLong* dy) {
-    return OnPath("PF_PathEvalSegLengthDeriv1", effect_ref, path, [&](CheckedOutPath& out) -> PF_Err {
+// The point `length` along `segment` into x and y, and with `derivative`
+// its derivative into dx and dy.
+PF_Err PointAtLength(const char* name, PF_ProgPtr effect_ref, PF_PathOutlinePtr path, PF_PathSegPrepPtr* prep,
+                     A_long segment, PF_FpLong length, PF_FpLong* x, PF_FpLong* y, bool derivative, PF_FpLong* dx,
+                     PF_FpLong* dy) {
+    return OnPath(name, effect_ref, path, [&](CheckedOutPath& out) -> PF_Err {
         SegmentLengths made;
         const SegmentLengths* measure = MeasureOf(out, segment, prep, made);
-        if (!measure || !x || !y || !dx || !dy) return PF_Err_BAD_CALLBACK_PARAM;
+        if (!measure || !x || !y || (derivative && (!dx || !dy))) return PF_Err_BAD_CALLBACK_PARAM;
         const PathPoint at = SegmentAtLength(out.outline, *measure, length);
         *x = at.x;
         *y = at.y;
-        *dx = at.dx;
-        *dy = at.dy;
+        if (derivative) {
+            *dx = at.dx;
+            *dy = at.dy;
+        }
         return PF_Err_NONE;
     });
 }
 
+PF_Err EvalSegLengthDeriv1(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, PF_PathSegPrepPtr* prep, A_long segment,
+                           PF_FpLong length, PF_FpLong* x, PF_FpLong* y, PF_FpLong* dx, PF_FpLong* dy) {
+    return PointAtLength("PF_PathEvalSegLengthDeriv1", effect_ref, path, prep, segment, length, x, y, true, dx, dy);
+}
+
 PF_Err EvalSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, PF_PathSegPrepPtr* prep, A_long segment,
                      PF_FpLong length, PF_FpLong* x, PF_FpLong* y) {
-    return OnPath("PF_PathEvalSegLength", effect_ref, path, [&](CheckedOutPath& out) -> PF_Err {
-        SegmentLengths made;
-        const SegmentLengths* measure = MeasureOf(out, segment, prep, made);
-        if (!measure || !x || !y) return PF_Err_BAD_CALLBACK_PARAM;
-        const PathPoint at = SegmentAtLength(out.outline, *measure, length);
-        *x = at.x;
-        *y = at.y;
-        return PF_Err_NONE;
-    });
+    return PointAtLength("PF_PathEvalSegLength", effect_ref, path, prep, segment, length, x, y, false, nullptr,
+                         nullptr);
 }
 
 PF_Err CleanupSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, A_long, PF_PathSegPrepPtr* prep) {
