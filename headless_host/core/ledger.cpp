@@ -1,6 +1,8 @@
 #include "headless_host/core/ledger.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace knotwell::host {
 
@@ -62,7 +64,23 @@ void Ledger::RecordFault(std::string line) { faults_.push_back(std::move(line));
 
 std::string Ledger::LeakReport() const {
     std::string report;
-    for (const std::string& fault : faults_) report += "fault: " + fault + "\n";
+    // A fault made on every frame is one line with its count, in the order
+    // the faults first came.
+    std::vector<std::pair<std::string_view, std::size_t>> distinct;
+    for (const std::string& fault : faults_) {
+        auto same = std::find_if(distinct.begin(), distinct.end(),
+                                 [&](const auto& seen) { return seen.first == fault; });
+        if (same == distinct.end()) {
+            distinct.emplace_back(fault, 1);
+        } else {
+            ++same->second;
+        }
+    }
+    for (const auto& [fault, count] : distinct) {
+        report += "fault: " + std::string(fault);
+        if (count > 1) report += " (x" + std::to_string(count) + ")";
+        report += "\n";
+    }
     for (const auto& [kind, items] : open_) {
         for (const auto& [id, item] : items) {
             report += "leaked " + kind + " " + id + " from " + item.origin;

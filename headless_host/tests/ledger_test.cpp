@@ -71,5 +71,14 @@ TEST(Ledger, OpenKindsAreCountedAndClosedByKindAndId) {
     EXPECT_EQ(ledger.Faults().size(), 1u);
 }
 
+TEST(Ledger, TheSameFaultMadeAgainIsOneLineWithItsCount) {
+    Ledger ledger;
+    for (const char* line : {"iterate: a deep image", "strcpy: too long", "iterate: a deep image"}) {
+        ledger.RecordFault(line);
+    }
+    EXPECT_EQ(ledger.Faults().size(), 3u);
+    EXPECT_EQ(ledger.LeakReport(), "fault: iterate: a deep image (x2)\nfault: strcpy: too long\n");
+}
+
 }  // namespace
 }  // namespace knotwell::host
