@@ -1,7 +1,7 @@
 #include "headless_host/core/ledger.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 namespace knotwell::host {
@@ -67,14 +67,11 @@ std::string Ledger::LeakReport() const {
     // A fault made on every frame is one line with its count, in the order
     // the faults first came.
     std::vector<std::pair<std::string_view, std::size_t>> distinct;
+    std::map<std::string_view, std::size_t> place;
     for (const std::string& fault : faults_) {
-        auto same = std::find_if(distinct.begin(), distinct.end(),
-                                 [&](const auto& seen) { return seen.first == fault; });
-        if (same == distinct.end()) {
-            distinct.emplace_back(fault, 1);
-        } else {
-            ++same->second;
-        }
+        const auto [at, first] = place.try_emplace(fault, distinct.size());
+        if (first) distinct.emplace_back(fault, 0);
+        ++distinct[at->second].second;
     }
     for (const auto& [fault, count] : distinct) {
         report += "fault: " + std::string(fault);
