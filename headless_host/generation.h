@@ -3,6 +3,7 @@
 // interface 12.10, older suite versions).
 #pragma once
 
+#include <compare>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@ enum class Generation { kCurrent, kLegacy };
 struct InterfaceVersion {
     int major;
     int minor;
+    auto operator<=>(const InterfaceVersion&) const = default;
 };
 
 constexpr InterfaceVersion VersionOf(Generation generation) {

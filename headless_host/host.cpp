@@ -6,6 +6,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::host {
 
@@ -90,6 +91,17 @@ std::string Host::RefusalsNote(std::string_view effect) const {
 Generation Host::generation() const {
     const Command* command = CurrentCommand();
     return command ? command->type->generation() : generation_;
+}
+
+InterfaceVersion Host::release() const {
+    if (const Command* command = CurrentCommand()) return command->type->release();
+    if (asked_release_ && GenerationOf(*asked_release_) == generation_) return *asked_release_;
+    // Without one, the newest any loaded library of this generation runs in.
+    std::optional<InterfaceVersion> newest;
+    for (const auto& type : types_) {
+        if (type->generation() == generation_ && (!newest || type->release() > *newest)) newest = type->release();
+    }
+    return newest.value_or(VersionOf(generation_));
 }
 
 EffectInstance* Host::InstanceOf(PF_ProgPtr effect_ref) const {

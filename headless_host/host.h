@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +172,15 @@ public:
     // The generation of the plug-in being called, else the host's own.
     Generation generation() const;
 
+    // The release a user asked the host to play (--release, or the project
+    // file's); none: each library runs in the release it declares.
+    void AskRelease(std::optional<InterfaceVersion> release) { asked_release_ = release; }
+    std::optional<InterfaceVersion> asked_release() const { return asked_release_; }
+    // The release of the plug-in being called; between commands the one
+    // asked for, else the newest any loaded library of the host's own
+    // generation runs in (its declared interface without any).
+    InterfaceVersion release() const;
+
     // Instances by effect_ref; null for a reference this host never gave.
     EffectInstance* InstanceOf(PF_ProgPtr effect_ref) const;
     void AddInstance(EffectInstance& instance);
@@ -206,6 +216,7 @@ private:
     SuiteRegistry suites_;
     ReferenceTable references_{ledger_};
     Generation generation_;
+    std::optional<InterfaceVersion> asked_release_;
     // Before the types: their instances refer to its layers.
     std::unique_ptr<Project> project_;
     std::vector<std::unique_ptr<EffectType>> types_;

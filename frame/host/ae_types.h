@@ -29,6 +29,8 @@ typedef uint8_t A_Boolean;
 typedef double A_FpLong;
 typedef float A_FpShort;
 typedef A_long A_Err;
+/* The AEGP suites' general failure; the render thread answers it to a call it refuses. */
+enum { A_Err_GENERIC = 1 };
 
 typedef A_long PF_Err;
 typedef A_char PF_Boolean;
@@ -39,6 +41,7 @@ typedef A_FpShort PF_FpShort;
 typedef A_long PF_Quality;
 typedef A_long PF_Field;
 typedef A_long PF_ChangeFlags;
+enum { PF_ChangeFlag_CHANGED_VALUE = 0x1 };
 
 /* The size of a host memory block. Passed as 64 bits on both targets: a
    32-bit host reading only the low half of a cdecl argument still sees the

@@ -53,7 +53,8 @@ typedef A_long PF_OutFlags2;
 enum {
     PF_OutFlag2_NONE = 0,
     PF_OutFlag2_SUPPORTS_SMART_RENDER = 0x400,
-    PF_OutFlag2_FLOAT_COLOR_AWARE = 0x1000
+    PF_OutFlag2_FLOAT_COLOR_AWARE = 0x1000,
+    PF_OutFlag2_SUPPORTS_THREADED_RENDERING = 0x08000000
 };
 
 /* Packed plug-in version word. */
@@ -133,6 +134,7 @@ enum {
     PF_ParamFlag_CANNOT_TIME_VARY = 0x2,
     PF_ParamFlag_CANNOT_INTERP = 0x4,
     PF_ParamFlag_START_COLLAPSED = 0x20,
+    PF_ParamFlag_SUPERVISE = 0x40,
     PF_ParamFlag_EXCLUDE_FROM_HAVE_INPUTS_CHANGED = 0x100
 };
 
@@ -701,6 +703,10 @@ typedef struct PF_SpecVersion {
 } PF_SpecVersion;
 
 typedef A_long PF_InFlags;
+enum {
+    PF_InFlag_NONE = 0,
+    PF_InFlag_PROJECT_IS_RENDER_ONLY = 0x1
+};
 
 struct SPBasicSuite;
 

@@ -12,8 +12,21 @@
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/terminal_text.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::cli {
+
+namespace {
+
+// --release names a release of the table or an interface version.
+const CLI::Validator kRelease(
+    [](std::string& text) {
+        std::string error;
+        return host::ParseRelease(text, &error) ? std::string() : error;
+    },
+    "RELEASE");
+
+}  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
                    std::ostream& out, std::ostream& err) {
@@ -36,6 +49,11 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     run_command->add_option("--plugins", run_plugins,
                             "folder of plug-in libraries (default: the native build's current generation)");
     run_command->add_option("--out", run.out, "output folder, made when missing")->capture_default_str();
+    run_command
+        ->add_option("--release", run.release,
+                     "the release to play: CS5, CC 2015, 2022, newest, ... or an interface version such as 13.9 "
+                     "(default: the project file's, else each plug-in's own)")
+        ->check(kRelease);
     run_command->add_flag("--trace", run.trace, "print every host call a plug-in makes, with its result, on stderr");
 
     std::vector<std::string> list_folders;
@@ -45,6 +63,9 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
                              "folder of plug-in libraries (default: the native build's, both generations)");
     bool list_verbose = false;
     list_command->add_flag("--verbose", list_verbose, "also the properties of each list the host skipped");
+    std::string list_release;
+    list_command->add_option("--release", list_release, "the release the host would play (default: each plug-in's own)")
+        ->check(kRelease);
 
     CheckOptions check;
     check.progress = run.progress;
@@ -104,7 +125,8 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     }
     std::vector<std::filesystem::path> folders(list_folders.begin(), list_folders.end());
     if (folders.empty()) folders = {default_plugins / "current", default_plugins / "legacy"};
-    return ListEffects(folders, list_verbose, out, err);
+    return ListEffects(folders, list_verbose,
+                       list_release.empty() ? std::nullopt : host::ParseRelease(list_release, nullptr), out, err);
 }
 
 }  // namespace knotwell::cli

@@ -4,6 +4,7 @@
 
 #include "headless_host/cli/terminal_text.h"
 #include "headless_host/loading/plugin_library.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::cli {
 namespace {
@@ -21,11 +22,11 @@ std::string Column(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-int ListEffects(const std::vector<std::filesystem::path>& folders, bool verbose, std::ostream& out,
-                std::ostream& err) {
+int ListEffects(const std::vector<std::filesystem::path>& folders, bool verbose,
+                std::optional<host::InterfaceVersion> release, std::ostream& out, std::ostream& err) {
     int exit_code = 0;
     out << Column("Effect", 16) << Column("Category", 10) << Column("Match name", 28) << Column("Version", 9)
-        << "Interface\n";
+        << Column("Interface", 16) << "Runs in\n";
     for (const std::filesystem::path& folder : folders) {
         if (!std::filesystem::is_directory(folder)) {
             err << "knotwell-host: no plug-in folder " << Printable(folder.string()) << "\n";
@@ -37,7 +38,10 @@ int ListEffects(const std::vector<std::filesystem::path>& folders, bool verbose,
             out << Column(Printable(effect.display_name, kMaxNameText), 16)
                 << Column(Printable(effect.category, kMaxNameText), 10)
                 << Column(Printable(effect.match_name, kMaxNameText), 28) << Column(VersionText(effect.version), 9)
-                << host::InterfaceText(effect.interface_version) << " (" << host::NameOf(effect.generation) << ")\n";
+                << Column(host::InterfaceText(effect.interface_version) + " (" +
+                              std::string(host::NameOf(effect.generation)) + ")",
+                          16)
+                << host::ReleaseText(host::ReleaseFor(effect.interface_version, release)) << "\n";
             if (!verbose) continue;
             for (const std::string& property : effect.unknown_properties) {
                 out << Column("", 16) << "skipped property " << Printable(property, kMaxNameText) << "\n";

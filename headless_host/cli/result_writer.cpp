@@ -5,6 +5,7 @@
 #include "headless_host/cli/controls.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::cli {
 namespace {
@@ -111,7 +112,8 @@ pf::RunReport DescribeRun(host::Host& host, const std::vector<host::InstalledEff
     pf::RunReport report;
     for (const host::InstalledEffect& plugin : plugins) {
         report.plugins.push_back({plugin.display_name, plugin.match_name, host::InterfaceText(plugin.interface_version),
-                                  std::string(host::NameOf(plugin.generation))});
+                                  std::string(host::NameOf(plugin.generation)),
+                                  host::ReleaseText(host::ReleaseFor(plugin.interface_version, host.asked_release()))});
     }
     for (const host::Message& message : host.messages()) {
         report.messages.push_back({host::CommandName(message.cmd), message.text, message.is_error});

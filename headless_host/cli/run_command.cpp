@@ -1,5 +1,6 @@
 #include "headless_host/cli/run_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <iomanip>
@@ -22,6 +23,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/loading/plugin_library.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::cli {
 namespace {
@@ -93,6 +95,30 @@ std::string Count(std::size_t count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Which release each library ran in: one line when they agree. A library
+// of the other generation than the release asked for runs in its own, and
+// says so.
+void PrintReleases(const std::vector<pf::PluginDescription>& plugins, const std::string& asked, std::ostream& out) {
+    const std::optional<host::InterfaceVersion> release = asked.empty() ? std::nullopt : host::ParseRelease(asked, nullptr);
+    const auto own = [&](const pf::PluginDescription& plugin) {
+        return !release || host::NameOf(host::GenerationOf(*release)) != plugin.generation;
+    };
+    const bool agree = std::all_of(plugins.begin(), plugins.end(),
+                                   [&](const pf::PluginDescription& plugin) { return plugin.release == plugins.front().release; });
+    if (agree && !plugins.empty()) {
+        out << "  release: " << plugins.front().release << (release ? "" : ", as the plug-ins declare") << "\n";
+        return;
+    }
+    for (const pf::PluginDescription& plugin : plugins) {
+        out << "  release of " << Printable(plugin.name, kMaxNameText) << ": " << plugin.release;
+        if (own(plugin)) {
+            out << (release ? ", its own: \"" + Printable(asked, kMaxNameText) + "\" is a release of the other generation"
+                            : ", as it declares");
+        }
+        out << "\n";
+    }
+}
+
 // A long list is cut: a run of 10,000 layers prints a screenful, not
 // 20,000 lines.
 constexpr std::size_t kListedLines = 20;
@@ -123,16 +149,17 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
         out << "  and " << Count(result.layers.size() - kListedLines, "layer more", "layers more") << "\n";
     }
     const pf::RunReport& report = *result.report;
+    PrintReleases(report.plugins, result.release, out);
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
         << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";
     for (std::size_t i = 0; i < report.refusals.size() && i < kListedLines; ++i) {
         const pf::Refusal& refusal = report.refusals[i];
-        out << "  not served: "
+        out << "  refused: "
             << Printable(refusal.effect.empty() ? std::string("the host") : refusal.effect + ", " + refusal.command,
                          kMaxNameText)
             << ": " << Printable(refusal.what);
-        if (refusal.count > 1) out << " (" << refusal.count << " times)";
+        if (refusal.count > 1) out << " (x" << refusal.count << ")";
         out << "\n";
     }
     if (report.refusals.size() > kListedLines) {
@@ -163,6 +190,12 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
                       const HostProbe& probe, FrameWriter write_frame) {
     const std::vector<host::InstalledEffect> effects = FindPlugins(plugins);
     host::Host host(effects.front().generation);
+    if (!description.release.empty()) {
+        std::string error;
+        const std::optional<host::InterfaceVersion> release = host::ParseRelease(description.release, &error);
+        if (!release) throw RunError("host.release", error);
+        host.AskRelease(release);
+    }
     if (probe.prepare) probe.prepare(host);
     for (const host::InstalledEffect& effect : effects) host.Load(effect.path).GlobalSetup();
     RunState state(host, progress);
@@ -205,7 +238,8 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
     Progress progress(err, options.progress);
     try {
         const auto started = std::chrono::steady_clock::now();
-        const pf::ProjectDescription description = ReadProjectFile(options.project, progress);
+        pf::ProjectDescription description = ReadProjectFile(options.project, progress);
+        if (!options.release.empty()) description.release = options.release;
         OutputFolder out_folder(options.out);
         HostProbe probe;
         probe.prepare = [&](host::Host& host) {

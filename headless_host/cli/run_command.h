@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct RunOptions {
     std::filesystem::path out;      // made when missing; its previous results are replaced
     bool progress = false;          // draw progress bars on `err`
     bool trace = false;             // every host call a plug-in makes, with its result, on `err`
+    std::string release;            // the release to play, over the project file's; empty: none
 };
 
 // What a run made, before anything is written.

@@ -6,6 +6,7 @@
 #include "headless_host/driving/callbacks.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/host.h"
+#include "headless_host/releases.h"
 #include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
@@ -43,6 +44,10 @@ AEGP_PluginID EffectType::Register(const char* name) {
     if (plugin_id_ == 0) plugin_id_ = host_.NextPluginId();
     registered_name_ = name;
     return plugin_id_;
+}
+
+InterfaceVersion EffectType::release() const {
+    return ReleaseFor(library_->declared_interface(), host_.asked_release());
 }
 
 Reply EffectType::About() { return Send(PF_Cmd_ABOUT, nullptr); }
@@ -109,7 +114,7 @@ PF_Err EffectType::WithdrawIfSetupFailed(EffectInstance& instance) {
 
 Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
     const InDataSettings settings = instance ? instance->settings() : InDataSettings{};
-    const InterfaceVersion version = VersionOf(generation());
+    const InterfaceVersion version = release();
 
     // Every member set as the host sets it, reserved ones zero, so that a
     // plug-in reading the wrong member sees a wrong value.

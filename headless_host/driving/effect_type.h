@@ -25,6 +25,9 @@ public:
 
     const PluginLibrary& library() const { return *library_; }
     Generation generation() const { return library_->generation(); }
+    // The release the library runs in: the one the host plays when it is of
+    // the library's generation, else the one its property list declares.
+    InterfaceVersion release() const;
     const std::string& display_name() const { return library_->properties().display_name; }
 
     // The id handed out by AEGP_RegisterWithAEGP (0 before), and the name

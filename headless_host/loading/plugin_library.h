@@ -36,6 +36,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     const PropertyList& properties() const { return properties_; }
     Generation generation() const { return generation_; }
+    // The oldest interface the library was built for ("eSVR").
+    InterfaceVersion declared_interface() const {
+        return {properties_.spec_version_major, properties_.spec_version_minor};
+    }
     PF_EntryPointFunc entry_point() const { return entry_point_; }
 
 private:

@@ -13,6 +13,7 @@
 
 #include "frame/host/aegp_suites.h"
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/driving/render_thread.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/host.h"
 
@@ -41,11 +42,18 @@ struct KeyframeBatch {
 
 // The call guard, then the action; a failure the fault plan injects is
 // returned without running it, except by a give-back, which still runs.
+// A call the render thread refuses answers A_Err_GENERIC and changes
+// nothing; a give-back still lets go of what it names.
 template <class Action>
 A_Err AegpCall(const char* name, Action&& action, CallKind kind = CallKind::kUse) {
     Host& host = Host::Active();
     const CallVerdict verdict = host.calls().Enter(name);
     if (verdict.Skips(kind)) return verdict.error;
+    if (const std::string refusal = RenderThreadRefusal(host, name); !refusal.empty()) {
+        host.RecordRefusal(refusal);
+        if (kind == CallKind::kGiveBack) action(host);
+        return verdict.Over(A_Err_GENERIC);
+    }
     return verdict.Over(action(host));
 }
 

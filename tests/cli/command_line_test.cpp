@@ -55,7 +55,7 @@ const Case kCases[] = {
      "{dir}/p.json: line 2, column 18: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
      "literal"},
     {"unknown_field", kRun, R"({"colour": 1})", 1,
-     "{dir}/p.json: colour: unknown field; known here: composition, layers, steps, plugins, messages, "
+     "{dir}/p.json: colour: unknown field; known here: host, composition, layers, steps, plugins, messages, "
      "info_panel, host_calls, leaks, refusals"},
     {"bit_depth", kRun, R"({"composition": {"width": 9, "height": 9, "frame_rate": 30, "duration": 5, "bit_depth": 12},
          "layers": [{}]})",
@@ -196,7 +196,7 @@ TEST(CommandLine, TraceShowsEveryHostCallWithItsResult) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_GLOBAL_SETUP: AcquireSuite -> 0\n"), std::string::npos);
     EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_SMART_RENDER: checkout_output -> 0\n"), std::string::npos);
-    EXPECT_EQ(run.out.find("not served"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("refused: "), std::string::npos) << run.out;
     const std::string result = ReadFile(folder.path() / "out" / "result.json");
     EXPECT_NE(result.find(R"("interface": "13.0")"), std::string::npos);
     EXPECT_NE(result.find(R"("refusals": [])"), std::string::npos);

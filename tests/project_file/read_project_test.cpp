@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{Project(R"("width": 5, "width": 6)"), "layers[0].width", "given twice"},
         BadInput{Project("") + std::string("\0 trailing", 10), "", "a zero byte, which JSON does not allow"},
         // Hostile shapes: refused as soon as they show, whatever follows.
-        BadInput{Project("", R"("colour": [1, 2, 3, )"), "colour", "unknown field; known here: composition"},
+        BadInput{Project("", R"("colour": [1, 2, 3, )"), "colour", "unknown field; known here: host, composition"},
         BadInput{Project(R"("masks": [{"vertices": [], "shade": {"not": [even json)"), "layers[0].masks[0].shade",
                  "unknown field; known here: name, open, roto_bezier, vertices, keyframes"},
         BadInput{Project(R"("start": )" + std::string(101, '[')), "layers[0].start" + [] {

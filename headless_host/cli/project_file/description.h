@@ -219,6 +219,7 @@ struct PluginDescription {
     std::string match_name;
     std::string interface_version;  // "13.28"
     std::string generation;         // "current" or "legacy"
+    std::string release;            // the release it ran in: "CC 2015 (interface 13.9)"
     bool operator==(const PluginDescription&) const = default;
 };
 
@@ -246,6 +247,9 @@ struct ProjectDescription {
     // The folder the project's relative file names start from; not part
     // of the project's value.
     SourcePath folder;
+    // The release the host plays ("host": {"release": ...}) as the file
+    // names it; empty: each plug-in runs in the release it declares.
+    std::string release;
     CompositionDescription composition;
     std::vector<LayerDescription> layers;
     std::vector<Step> steps;

@@ -70,12 +70,19 @@ const Shape kMessages{.fields = {}, .item = &kMessage};
 const Shape kCallCounts{.fields = {}, .any_field = &kValue};
 const Shape kHostCalls{.fields = {{"total", &kValue}, {"by_name", &kCallCounts}}};
 
-const Shape kPlugin{.fields = {{"name", &kValue}, {"match_name", &kValue}, {"interface", &kValue}, {"generation", &kValue}}};
+const Shape kHost{.fields = {{"release", &kValue}}};
+
+const Shape kPlugin{.fields = {{"name", &kValue},
+                               {"match_name", &kValue},
+                               {"interface", &kValue},
+                               {"generation", &kValue},
+                               {"release", &kValue}}};
 const Shape kPlugins{.fields = {}, .item = &kPlugin};
 const Shape kRefusal{.fields = {{"effect", &kValue}, {"command", &kValue}, {"what", &kValue}, {"count", &kValue}}};
 const Shape kRefusals{.fields = {}, .item = &kRefusal};
 
-const Shape kProject{.fields = {{"composition", &kComposition},
+const Shape kProject{.fields = {{"host", &kHost},
+                                {"composition", &kComposition},
                                 {"layers", &kLayers},
                                 {"steps", &kSteps},
                                 {"plugins", &kPlugins},

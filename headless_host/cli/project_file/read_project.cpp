@@ -400,7 +400,8 @@ RunReport ReadReport(const ObjectReader& top) {
         for (std::size_t i = 0; i < Array(*plugins, path).size(); ++i) {
             const ObjectReader plugin((*plugins)[i], ItemPath(path, i));
             report.plugins.push_back({plugin.NonEmptyString("name"), plugin.NonEmptyString("match_name"),
-                                      plugin.NonEmptyString("interface"), plugin.NonEmptyString("generation")});
+                                      plugin.NonEmptyString("interface"), plugin.NonEmptyString("generation"),
+                                      plugin.NonEmptyString("release", "")});
         }
     }
     if (const Json* messages = top.Find("messages")) {
@@ -441,6 +442,7 @@ RunReport ReadReport(const ObjectReader& top) {
 ProjectDescription ReadDescription(const Json& json) {
     const ObjectReader top(json, "");
     ProjectDescription project;
+    if (const Json* host = top.Find("host")) project.release = ObjectReader(*host, "host").NonEmptyString("release");
     project.composition = ReadComposition(top.Get("composition"));
 
     const Json& layers = top.Get("layers");

@@ -173,7 +173,8 @@ void WriteReport(const RunReport& report, Json& json) {
         plugins.push_back({{"name", plugin.name},
                            {"match_name", plugin.match_name},
                            {"interface", plugin.interface_version},
-                           {"generation", plugin.generation}});
+                           {"generation", plugin.generation},
+                           {"release", plugin.release}});
     }
     Json& messages = json["messages"] = Json::array();
     for (const Message& message : report.messages) {
@@ -196,7 +197,9 @@ void WriteReport(const RunReport& report, Json& json) {
 }  // namespace
 
 std::string WriteProject(const ProjectDescription& project) {
-    Json json = {{"composition", CompositionJson(project.composition)}};
+    Json json = Json::object();
+    if (!project.release.empty()) json["host"] = {{"release", project.release}};
+    json["composition"] = CompositionJson(project.composition);
     Json& layers = json["layers"] = Json::array();
     for (const LayerDescription& layer : project.layers) layers.push_back(LayerJson(layer));
     if (!project.steps.empty()) {
