@@ -702,6 +702,11 @@ typedef struct PF_SpecVersion {
     A_short minor;
 } PF_SpecVersion;
 
+/* The extra record of PF_Cmd_USER_CHANGED_PARAM: which parameter the user changed. */
+typedef struct PF_UserChangedParamExtra {
+    PF_ParamIndex param_index;
+} PF_UserChangedParamExtra;
+
 typedef A_long PF_InFlags;
 enum {
     PF_InFlag_NONE = 0,

@@ -27,10 +27,7 @@ void SetArbitrary(host::EffectInstance& instance, PF_ParamIndex index, const hos
     } catch (const std::invalid_argument& refused) {
         throw RunError(path, refused.what());
     }
-    if (changed && change == Change::kAsUser) {
-        instance.UserChangedParam();
-        instance.UpdateParamsUi();
-    }
+    if (changed && change == Change::kAsUser) instance.TellUserChanged(index);
 }
 
 }  // namespace
@@ -62,8 +59,7 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
     if (setting.expression) BindExpression(state, instance, index, *setting.expression);
 
     if (change == Change::kAsUser && (!setting.keyframes.empty() || setting.expression)) {
-        instance.UserChangedParam();
-        instance.UpdateParamsUi();
+        instance.TellUserChanged(index);
     }
 }
 

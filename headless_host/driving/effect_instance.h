@@ -103,8 +103,8 @@ public:
     // std::invalid_argument for a value of another kind.
     void SetNumber(PF_ParamIndex index, double number);
     // As a user does: the value at the current time (a key there on a
-    // keyframed stream), then USER_CHANGED_PARAM and UPDATE_PARAMS_UI.
-    // Returns the replies of the two commands.
+    // keyframed stream), then what the host tells the effect of it
+    // (TellUserChanged). Returns the replies of the commands sent.
     std::vector<Reply> SetControl(PF_ParamIndex index, double number);
     std::vector<Reply> SetControl(PF_ParamIndex index, double x, double y);
     std::vector<Reply> SetControl(PF_ParamIndex index, const project::StreamValue& value);
@@ -158,8 +158,18 @@ public:
     // bytes at the resetup.
     Reply SequenceResetup();
     Reply SequenceFlatten();
-    Reply UserChangedParam() { return Send(PF_Cmd_USER_CHANGED_PARAM); }
+    Reply UserChangedParam(PF_ParamIndex index);
     Reply UpdateParamsUi() { return Send(PF_Cmd_UPDATE_PARAMS_UI); }
+    // After a user changed parameter `index`: USER_CHANGED_PARAM only when
+    // the parameter was added with PF_ParamFlag_SUPERVISE, then
+    // UPDATE_PARAMS_UI when the effect asked for it in its global setup.
+    // Returns the replies of the commands sent.
+    std::vector<Reply> TellUserChanged(PF_ParamIndex index);
+    // After a command: a value the plug-in changed in the parameter array is
+    // taken (at the current time) in USER_CHANGED_PARAM with
+    // PF_ChangeFlag_CHANGED_VALUE; any other change is not, and is named.
+    void TakeChangedValues(PF_Cmd cmd, const std::vector<PF_ParamDef>& handed,
+                           const std::vector<PF_ParamDef>& returned);
     // A frame at layer time `time` (which becomes the project's current
     // time). An effect with smart render: SMART_PRE_RENDER then, if it
     // succeeded, SMART_RENDER, then the plug-in's delete_pre_render_data_func,

@@ -153,6 +153,9 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
         // A render is handed the input layer's image as the layer parameter.
         if (cmd == PF_Cmd_RENDER) values.front().u.ld = instance->input().effect_world();
     }
+    // The change flags are the plug-in's to set.
+    for (PF_ParamDef& value : values) value.uu.change_flags = 0;
+    const std::vector<PF_ParamDef> handed = values;
     std::vector<PF_ParamDef*> params;
     for (PF_ParamDef& value : values) params.push_back(&value);
     in.num_params = static_cast<A_long>(params.size());
@@ -168,6 +171,10 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
             host_.ledger().RecordFault("EntryPointFunc: an exception left command " + std::to_string(cmd));
             reply.err = PF_Err_INTERNAL_STRUCT_DAMAGED;
         }
+    }
+    if (instance) {
+        CommandScope scope(host_, {cmd, this, instance, &reply.out});
+        instance->TakeChangedValues(cmd, handed, values);
     }
     host_.RecordCommand({cmd, display_name(), first_call, host_.calls().total(), reply.err});
     if (!reply.return_msg().empty()) {

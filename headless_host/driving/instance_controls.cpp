@@ -3,6 +3,7 @@
 // expressions; and the parameter array each command is handed.
 #include "headless_host/driving/effect_instance.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -64,7 +65,39 @@ std::vector<Reply> EffectInstance::UserChange(PF_ParamIndex index, const project
     if (project.SetValue(Target(index), project.LayerTimeNow(layer_), value) != project::StreamStatus::kOk) {
         throw std::invalid_argument("parameter " + std::to_string(index) + " refuses the value");
     }
-    return {UserChangedParam(), UpdateParamsUi()};
+    return TellUserChanged(index);
+}
+
+Reply EffectInstance::UserChangedParam(PF_ParamIndex index) {
+    PF_UserChangedParamExtra extra{index};
+    return Send(PF_Cmd_USER_CHANGED_PARAM, &extra);
+}
+
+std::vector<Reply> EffectInstance::TellUserChanged(PF_ParamIndex index) {
+    std::vector<Reply> replies;
+    if ((Definition(index).flags & PF_ParamFlag_SUPERVISE) != 0) replies.push_back(UserChangedParam(index));
+    if ((type_.setup_out().out_flags & PF_OutFlag_SEND_UPDATE_PARAMS_UI) != 0) replies.push_back(UpdateParamsUi());
+    return replies;
+}
+
+void EffectInstance::TakeChangedValues(PF_Cmd cmd, const std::vector<PF_ParamDef>& handed,
+                                       const std::vector<PF_ParamDef>& returned) {
+    const InDataSettings now = settings();
+    const double scale_x = Ratio(now.downsample_x), scale_y = Ratio(now.downsample_y);
+    for (std::size_t i = 1; i < handed.size() && i < returned.size(); ++i) {
+        const std::optional<project::StreamValue> before = ValueIn(handed[i], scale_x, scale_y);
+        const std::optional<project::StreamValue> after = ValueIn(returned[i], scale_x, scale_y);
+        if (!before || !after || project::SameValue(*before, *after)) continue;
+        const auto index = static_cast<PF_ParamIndex>(i);
+        const bool flagged = (returned[i].uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) != 0;
+        if (cmd == PF_Cmd_USER_CHANGED_PARAM && flagged &&
+            host_.project().SetValue(Target(index), now.current_time, *after) == project::StreamStatus::kOk) {
+            continue;
+        }
+        host_.RecordRefusal("parameter " + std::to_string(index) + " \"" + ui(index).name +
+                            "\" changed in the parameter array, not taken: a value is taken only in "
+                            "PF_Cmd_USER_CHANGED_PARAM with PF_ChangeFlag_CHANGED_VALUE");
+    }
 }
 
 std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, double number) {

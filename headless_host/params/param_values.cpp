@@ -67,6 +67,19 @@ std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double
     }
 }
 
+std::optional<project::StreamValue> ValueIn(const PF_ParamDef& def, double scale_x, double scale_y) {
+    if (!HoldsValue(def.param_type) || IsChosenWhole(def.param_type)) return std::nullopt;
+    std::optional<project::StreamValue> value = DeclaredValue(def, 0);
+    if (auto* point = value ? std::get_if<AEGP_TwoDVal>(&*value) : nullptr) {
+        point->x /= scale_x;
+        point->y /= scale_y;
+    } else if (auto* point3 = value ? std::get_if<AEGP_ThreeDVal>(&*value) : nullptr) {
+        point3->x /= scale_x;
+        point3->y /= scale_y;
+    }
+    return value;
+}
+
 void StoreValue(const project::StreamValue& value, double scale_x, double scale_y, PF_ParamDef& def) {
     // Streams hold none, but an expression may compute one: refused as a
     // broken expression is.

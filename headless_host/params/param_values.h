@@ -35,6 +35,11 @@ bool CanVaryInTime(const PF_ParamDef& def);
 // a layer parameter's default when it declares PF_LayerDefault_MYSELF.
 std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer);
 
+// The value a plug-in left in `def`, in project units (points of the render
+// resolution, `scale_x` and `scale_y` of full resolution, back to full
+// resolution); none for the types chosen whole and those without a value.
+std::optional<project::StreamValue> ValueIn(const PF_ParamDef& def, double scale_x, double scale_y);
+
 // Writes a stream's value into `def`; points at the render resolution,
 // `scale_x` and `scale_y` of full resolution. A layer parameter's image is
 // the instance's to give. std::domain_error for a value that is not finite.

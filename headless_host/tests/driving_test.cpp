@@ -146,7 +146,7 @@ TEST_F(DrivingTest, LifeOfAnInstanceLeavesNothingBehind) {
         EXPECT_EQ(frame.pre_render_output.result_rect.right, 9);
     }
 
-    EXPECT_EQ(instance.UserChangedParam().err, PF_Err_NONE);
+    EXPECT_EQ(instance.UserChangedParam(1).err, PF_Err_NONE);
     EXPECT_EQ(instance.ui(1).name, "Amount (off)");
     EXPECT_EQ(instance.ui(1).ui_flags & PF_PUI_DISABLED, PF_PUI_DISABLED);
 
@@ -253,7 +253,7 @@ TEST_F(DrivingTest, ForeignOrShortStatesAreFaultedNotRead) {
 TEST_F(DrivingTest, LegacyGlobalBlockIsReleasedByTheHost) {
     Host host;
     EffectType& type = host.Load(legacy_);
-    type.NewInstance().UserChangedParam();
+    type.NewInstance().UserChangedParam(1);
     EXPECT_EQ(type.generation(), Generation::kLegacy);
     host.Shutdown();
     EXPECT_EQ(host.LeakReport(), "");

@@ -70,17 +70,46 @@ TEST_F(EvaluationTest, TimeComesFromTheLayerAndTheComposition) {
     EXPECT_EQ(settings.time_step, 2);
 }
 
-TEST_F(EvaluationTest, UserChangeSetsTheValueAndSendsBothUiCommands) {
+// "Amount" is supervised, "Mode" is not: only a change of the first is
+// told; the test effect does not ask for UPDATE_PARAMS_UI.
+TEST_F(EvaluationTest, UserChangeSetsTheValueAndTellsTheEffectOnlyOfASupervisedParameter) {
     fx_->SetKeyframe(kAmount, 0, 0.0);
     fx_->SetKeyframe(kAmount, 8, 8.0);
     project().SetCurrentTime(4);
     const long calls = host_.calls().CallsOf("PF_UpdateParamUI");
     const std::vector<Reply> replies = fx_->SetControl(kAmount, 9);
-    ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(host_.calls().CallsOf("PF_UpdateParamUI"), calls + 1);  // the test effect answers only the first
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(host_.calls().CallsOf("PF_UpdateParamUI"), calls + 1);
     EXPECT_EQ(fx_->Stream(kAmount).Keys().size(), 3u);
     EXPECT_EQ(fx_->ParamAt(kAmount, 4).u.sd.value, 9);
     EXPECT_EQ(fx_->ui(kAmount).name, "Amount (off)");
+
+    const std::size_t commands = host_.command_log().size();
+    EXPECT_TRUE(fx_->SetControl(kMode, 2).empty());
+    EXPECT_EQ(host_.command_log().size(), commands);
+    EXPECT_EQ(fx_->ParamAt(kMode, 4).u.pd.value, 2);
+}
+
+// The test effect holds "Amount" to 100 with PF_ChangeFlag_CHANGED_VALUE,
+// and turns 50 into 51 without it.
+TEST_F(EvaluationTest, AValueTheEffectChangesIsTakenOnlyWhenItSaysSo) {
+    struct Case {
+        double set;
+        double kept;
+        bool named;
+    };
+    for (const Case& c : {Case{150, 100, false}, Case{50, 50, true}, Case{7, 7, false}}) {
+        const std::size_t refusals = host_.refusals().size();
+        fx_->SetControl(kAmount, c.set);
+        EXPECT_EQ(std::get<double>(fx_->Control(kAmount, 0)), c.kept) << c.set;
+        ASSERT_EQ(host_.refusals().size(), refusals + (c.named ? 1 : 0)) << c.set;
+        if (c.named) {
+            EXPECT_EQ(host_.refusals().back().what,
+                      "parameter 1 \"Amount (off)\" changed in the parameter array, not taken: a value is taken "
+                      "only in PF_Cmd_USER_CHANGED_PARAM with PF_ChangeFlag_CHANGED_VALUE");
+            EXPECT_EQ(host_.refusals().back().cmd, PF_Cmd_USER_CHANGED_PARAM);
+        }
+    }
 }
 
 TEST_F(EvaluationTest, RenderLoopRunsUntilTheProjectSettlesOrTheBound) {
@@ -134,6 +163,7 @@ TEST_F(EvaluationTest, DumpShowsMasksControlsAndTheirShownState) {
     layer_->duration = 2;
     project().AddMask(*layer_, {{0, Square(2)}, {1, Square(4)}}, true);
     fx_->SetControl(kMode, 2);
+    fx_->UserChangedParam(kMode);
     fx_->ui(kWhere).hidden = true;
     EXPECT_EQ(DumpLayerState(project(), *layer_, 0, {.mask_frames = true}),
               "layer \"Solid\" at 0\n"

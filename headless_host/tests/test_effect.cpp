@@ -74,6 +74,7 @@ PF_Err GlobalSetup(PF_InData* in, PF_OutData* out) {
 PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
     PF_ParamDef def{};
     def.param_type = PF_Param_SLIDER;
+    def.flags = PF_ParamFlag_SUPERVISE;
     std::strcpy(def.name, "Amount");
     def.u.sd.value = 5;
     PF_Err err = in->inter.add_param(in->effect_ref, -1, &def);
@@ -127,8 +128,15 @@ PF_Err Chase(PF_InData* in, A_long mode) {
 }
 
 // The sequence data is a PF_State snapshot; a change of parameters takes a
-// new one and greys out "Amount".
+// new one and greys out "Amount". "Amount" is held to 100, as a change the
+// host takes; at 50 it becomes 51 without saying so, which the host leaves.
 PF_Err ParamsChanged(PF_InData* in, PF_OutData* out, PF_ParamDef* params[]) {
+    if (params[1]->u.sd.value > 100) {
+        params[1]->u.sd.value = 100;
+        params[1]->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
+    } else if (params[1]->u.sd.value == 50) {
+        params[1]->u.sd.value = 51;
+    }
     const auto* utils = Acquire<PF_ParamUtilsSuite1>(in, kPFParamUtilsSuite, Current(in) ? 2 : 1);
     if (!utils) return PF_Err_BAD_CALLBACK_PARAM;
     PF_Boolean changed = 0;

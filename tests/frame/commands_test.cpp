@@ -180,7 +180,7 @@ TEST_P(CommandsTest, SuitesAreGivenBackUnderTheNameAndVersionTheyWereHadBy) {
     EffectInstance& instance = Load(host, "KnotwellMaker").NewInstance();
     const long acquired = host.calls().CallsOf("AcquireSuite");
     const long released = host.calls().CallsOf("ReleaseSuite");
-    EXPECT_EQ(instance.UserChangedParam().err, PF_Err_NONE);
+    EXPECT_EQ(instance.UserChangedParam(1).err, PF_Err_NONE);
     EXPECT_EQ(host.calls().CallsOf("AcquireSuite") - acquired, 2);
     EXPECT_EQ(host.calls().CallsOf("ReleaseSuite") - released, 2);
     EXPECT_EQ(host.ledger().OpenCount("suite"), 0u);
@@ -188,7 +188,7 @@ TEST_P(CommandsTest, SuitesAreGivenBackUnderTheNameAndVersionTheyWereHadBy) {
     // A suite that cannot be had ends the command with 516, and the suites
     // had before it go back.
     host.faults().withheld_suites.insert({"PF Handle Suite", legacy() ? 1 : 2});
-    EXPECT_EQ(instance.UserChangedParam().err, PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(instance.UserChangedParam(1).err, PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(host.ledger().OpenCount("suite"), 0u);
     EXPECT_EQ(host.refused_suites().back(), legacy() ? "PF Handle Suite v1" : "PF Handle Suite v2");
     host.faults().withheld_suites.clear();

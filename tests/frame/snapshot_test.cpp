@@ -42,20 +42,20 @@ TEST_P(SnapshotTest, AllGreysOutIndexWithoutChangingIt) {
     EXPECT_EQ(instance_->UpdateParamsUi().err, PF_Err_NONE);
     EXPECT_FALSE(IndexGreyed());
     instance_->SetNumber(kAll, 1);
-    const Reply on = instance_->UserChangedParam();
+    const Reply on = instance_->UserChangedParam(1);
     EXPECT_EQ(on.err, PF_Err_NONE);
     EXPECT_EQ(on.out.out_flags, PF_OutFlag_REFRESH_UI);
     EXPECT_TRUE(IndexGreyed());
     EXPECT_EQ(instance_->ui(kIndex).name, "Index");
     instance_->SetNumber(kAll, 0);
-    instance_->UserChangedParam();
+    instance_->UserChangedParam(1);
     EXPECT_FALSE(IndexGreyed());
     EXPECT_EQ(instance_->ParamAt(kIndex, 0).u.sd.value, index);
 }
 
 TEST_P(SnapshotTest, SnapshotIsReplacedOnlyWhenParametersChanged) {
     const PF_Handle placeholder = instance_->sequence_data();
-    instance_->UserChangedParam();
+    instance_->UserChangedParam(1);
     const PF_Handle first = instance_->sequence_data();
     EXPECT_NE(first, placeholder);
     EXPECT_EQ(host_->handles().SizeOf(first), sizeof(PF_State));
@@ -65,16 +65,16 @@ TEST_P(SnapshotTest, SnapshotIsReplacedOnlyWhenParametersChanged) {
     EXPECT_EQ(instance_->sequence_data(), first);
 
     instance_->SetNumber(kAll, 1);
-    instance_->UserChangedParam();
+    instance_->UserChangedParam(1);
     EXPECT_NE(instance_->sequence_data(), first);
 }
 
 TEST_P(SnapshotTest, NoMemoryForASnapshotKeepsTheOldOne) {
-    instance_->UserChangedParam();
+    instance_->UserChangedParam(1);
     const PF_Handle kept = instance_->sequence_data();
     instance_->SetNumber(kAll, 1);
     host_->faults().no_memory = true;
-    const Reply reply = instance_->UserChangedParam();
+    const Reply reply = instance_->UserChangedParam(1);
     host_->faults().no_memory = false;
     EXPECT_EQ(reply.err, PF_Err_NONE);
     EXPECT_EQ(instance_->sequence_data(), kept);
@@ -86,7 +86,7 @@ TEST_P(SnapshotTest, FailuresShowErrorAndLeaveNoBlock) {
         SCOPED_TRACE(call);
         instance_->SetNumber(kAll, 1);  // a change, so a snapshot is taken
         host_->faults().fail_named[call] = 1234;
-        const Reply reply = instance_->UserChangedParam();
+        const Reply reply = instance_->UserChangedParam(1);
         host_->faults().fail_named.clear();
         EXPECT_EQ(reply.err, 1234);
         EXPECT_EQ(reply.return_msg(), "ERROR");

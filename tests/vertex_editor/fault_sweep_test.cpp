@@ -36,7 +36,7 @@ Outcome PreRender(KnotwellScene& scene) {
     return {result.reply, result.output.result_rect.right == 200 && result.output.result_rect.bottom == 100};
 }
 
-Outcome UserChangedParam(KnotwellScene& scene) { return {scene.fx().UserChangedParam()}; }
+Outcome UserChangedParam(KnotwellScene& scene) { return {scene.fx().UserChangedParam(1)}; }
 
 // Each one reaches every host call of its path: the drive and the follow
 // also pull "Index" and "No" into range.

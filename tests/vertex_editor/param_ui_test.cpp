@@ -64,8 +64,9 @@ TEST_P(ParamUiTest, GreysOutAndHidesByFormAndMaskWithoutChangingAValue) {
         std::vector<project::StreamValue> before;
         for (PF_ParamIndex i = kKnotwellIndex; i < kKnotwellParamCount; ++i) before.push_back(fx.Control(i, 0));
 
-        for (const auto command : {&host::EffectInstance::UserChangedParam, &host::EffectInstance::UpdateParamsUi}) {
-            const host::Reply reply = (fx.*command)();
+        for (const PF_Cmd command : {PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI}) {
+            const host::Reply reply =
+                command == PF_Cmd_USER_CHANGED_PARAM ? fx.UserChangedParam(kKnotwellIndex) : fx.UpdateParamsUi();
             EXPECT_EQ(reply.err, PF_Err_NONE);
             EXPECT_EQ(reply.out.out_flags, PF_OutFlag_REFRESH_UI);
             EXPECT_EQ(Appearance(fx), c.shown);
