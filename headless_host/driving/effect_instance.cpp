@@ -375,9 +375,7 @@ bool EffectInstance::InCommand(PF_Cmd cmd) const {
 
 PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
     if (!InCommand(PF_Cmd_PARAMS_SETUP)) return PF_Err_INVALID_CALLBACK;
-    if ((index != -1 && index != num_params()) || num_params() >= PF_MAX_EFFECT_PARAMS) {
-        return PF_Err_INVALID_INDEX;
-    }
+    if (index != -1 && index != num_params()) return PF_Err_INVALID_INDEX;
     const std::optional<project::StreamValue> value =
         DeclaredValue(def, PositionOf(host_.project().composition(), layer_));
     if (!value) {
