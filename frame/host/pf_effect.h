@@ -567,7 +567,8 @@ typedef void* PF_PixelPtr;
 
 /* The plug-in's own record of what to sample: the image and, for an area,
    its half width and half height. The host reads x_radius, y_radius and
-   src only. */
+   src only; the reserved block keeps the record at its published size, so
+   that a host copying it whole stays inside it. */
 typedef struct PF_SampPB {
     PF_Fixed x_radius;
     PF_Fixed y_radius;
@@ -580,6 +581,7 @@ typedef struct PF_SampPB {
     PF_PixelPtr mask0;
     A_u_char* fcm_table;
     A_u_char* fcm_inverse_table;
+    A_long reserved[8];
 } PF_SampPB;
 
 /* One pixel of `params->src` at x, y: nearest, bilinear or an area. */
