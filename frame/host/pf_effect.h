@@ -645,10 +645,10 @@ typedef struct _PF_UtilCallbacks {
     PF_ANSICallbacks ansi;
     PF_ColorCallbacks colorCB;
     UnusedSlot get_platform_data;
-    UnusedSlot host_get_handle_size;
+    A_HandleSize (*host_get_handle_size)(PF_Handle pf_handle);
     PF_IterateOriginFunc8 iterate_origin_non_clip_src;
     PF_IterateGenericFunc iterate_generic;
-    UnusedSlot host_resize_handle;
+    PF_Err (*host_resize_handle)(A_HandleSize new_sizeL, PF_Handle* handlePH);
     PF_SampleFunc16 subpixel_sample16;
     PF_SampleFunc16 area_sample16;
     PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);

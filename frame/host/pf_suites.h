@@ -18,8 +18,8 @@ typedef struct PF_HandleSuite1 {
     void* (*host_lock_handle)(PF_Handle pf_handle);
     void (*host_unlock_handle)(PF_Handle pf_handle);
     void (*host_dispose_handle)(PF_Handle pf_handle);
-    UnusedSlot host_get_handle_size;
-    UnusedSlot host_resize_handle;
+    A_HandleSize (*host_get_handle_size)(PF_Handle pf_handle);
+    PF_Err (*host_resize_handle)(A_HandleSize new_sizeL, PF_Handle* handlePH);
 } PF_HandleSuite1;
 typedef PF_HandleSuite1 PF_HandleSuite2;
 
