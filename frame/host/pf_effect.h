@@ -420,21 +420,30 @@ typedef struct PF_ANSICallbacks {
     UnusedSlot ansi_procs19;
 } PF_ANSICallbacks;
 
-/* The colour conversions of the utility callbacks, a block of eight: HLS
-   and YIQ pixels are three fixed-point numbers; luminance is 100 times its
-   value (0 to 25500), hue, lightness and saturation 0 to 255. */
+/* The colour conversions of the utility callbacks, a block of eight, and
+   of "PF Color16 Suite" and "PF ColorFloat Suite": the first two take the
+   colour as its depth has it. HLS and YIQ pixels are three fixed-point
+   numbers, for floats three floats; luminance is 100 times its value (0 to
+   25500), hue, lightness and saturation 0 to 255. */
 typedef PF_Fixed PF_HLS_Pixel[3];
 typedef PF_Fixed PF_YIQ_Pixel[3];
-typedef struct PF_ColorCallbacks {
-    PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_HLS_Pixel hls);
-    PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, PF_HLS_Pixel hls, PF_Pixel* rgb);
-    PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_YIQ_Pixel yiq);
-    PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, PF_YIQ_Pixel yiq, PF_Pixel* rgb);
-    PF_Err (*Luminance)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lum100);
-    PF_Err (*Hue)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* hue);
-    PF_Err (*Lightness)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lightness);
-    PF_Err (*Saturation)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* saturation);
-} PF_ColorCallbacks;
+typedef PF_FpShort PF_HLS_PixelF[3];
+typedef PF_FpShort PF_YIQ_PixelF[3];
+#define PF_COLOR_CALLBACK_TABLE(Table, Pixel, Hls, Yiq, Measure)                   \
+    typedef struct Table {                                                         \
+        PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, Pixel * rgb, Hls hls);           \
+        PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, Hls hls, Pixel * rgb);           \
+        PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, Pixel * rgb, Yiq yiq);           \
+        PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, Yiq yiq, Pixel * rgb);           \
+        PF_Err (*Luminance)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * lum100); \
+        PF_Err (*Hue)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * hue);          \
+        PF_Err (*Lightness)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * lightness); \
+        PF_Err (*Saturation)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * saturation); \
+    } Table;
+PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacks, PF_Pixel, PF_HLS_Pixel, PF_YIQ_Pixel, A_long)
+PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacks16, PF_Pixel16, PF_HLS_Pixel, PF_YIQ_Pixel, A_long)
+PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacksFloat, PF_PixelFloat, PF_HLS_PixelF, PF_YIQ_PixelF, PF_FpShort)
+#undef PF_COLOR_CALLBACK_TABLE
 
 /* Pixel loops: the host calls the plug-in's function once per pixel of
    `area` (the whole output when null), on as many threads as it likes;

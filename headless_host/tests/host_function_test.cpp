@@ -30,7 +30,7 @@ TEST(HostFunctionTest, ACallThroughAnUnimplementedSlotFailsAndIsRecorded) {
 }
 
 // A suite is handed out as long as the published table of the version
-// asked for: the slots past the declared ones refuse under their number.
+// asked for: the slots past the declared ones refuse under their names.
 TEST(HostFunctionTest, SuitesAreHandedOutWhole) {
     const struct {
         const char* name;
@@ -38,10 +38,13 @@ TEST(HostFunctionTest, SuitesAreHandedOutWhole) {
         std::size_t last_slot;
         const char* refusal;
     } cases[] = {
-        {kAEGPUtilitySuite, 7, 24, "unimplemented host function AEGP Utility Suite v7 slot 24"},
-        {kAEGPStreamSuite, 9, 21, "unimplemented host function AEGP Stream Suite v9 slot 21"},
-        {kPFAdvAppSuite, 2, 10, "unimplemented host function PF AE Adv App Suite v2 slot 10"},
-        {kPFAppSuite, 1, 14, "unimplemented host function PF AE App Suite v1 slot 14"},
+        {kAEGPUtilitySuite, 7, 24, "unimplemented host function AEGP_WriteToDebugLog"},
+        {kAEGPStreamSuite, 9, 21, "unimplemented host function AEGP_DuplicateStreamRef"},
+        {kPFAdvAppSuite, 2, 10, "unimplemented host function PF_AppendInfoText"},
+        {kPFAppSuite, 1, 14, "unimplemented host function PF_DisposeAppProgressDialog"},
+        {kPFParamUtilsSuite, 2, 9, "unimplemented host function PF_KeyIndexToTime"},
+        {kAEGPDynamicStreamSuite, 5, 25, "unimplemented host function AEGP_GetSeparationDimension"},
+        {kAEGPEffectSuite, 3, 16, "unimplemented host function AEGP_DuplicateEffect"},
     };
     for (const auto& c : cases) {
         Host host;
