@@ -624,7 +624,7 @@ typedef struct _PF_UtilCallbacks {
     PF_SamplingFunc begin_sampling;
     PF_SampleFunc8 subpixel_sample;
     PF_SampleFunc8 area_sample;
-    void* get_batch_func_is_deprecated;
+    UnusedSlot get_batch_func_is_deprecated;
     PF_SamplingFunc end_sampling;
     PF_CompositeRectFunc composite_rect;
     PF_BlendFunc blend;
