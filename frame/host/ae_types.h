@@ -132,7 +132,6 @@ enum {
 
 #define PF_MAX_EFFECT_MSG_LEN 255
 #define PF_MAX_EFFECT_NAME_LEN 31
-#define PF_MAX_EFFECT_PARAMS 128
 
 #ifdef __cplusplus
 }

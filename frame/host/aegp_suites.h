@@ -127,10 +127,20 @@ typedef struct AEGP_RenderQueueSuite1 {
 
 #define kAEGPPFInterfaceSuite "AEGP PF Interface Suite"
 #define kAEGPPFInterfaceSuiteVersion1 1
+/* Rows of four; a point is a row vector times the matrix. */
+typedef struct A_Matrix4 {
+    A_FpLong mat[4][4];
+} A_Matrix4;
 typedef struct AEGP_PFInterfaceSuite1 {
     A_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH);
     A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref,
                                         AEGP_EffectRefH* effectPH);
+    A_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, A_long what_timeL, A_u_long time_scaleLu,
+                                          A_Time* comp_timePT);
+    A_Err (*AEGP_GetEffectCamera)(PF_ProgPtr effect_ref, const A_Time* comp_timePT, AEGP_LayerH* camera_layerPH);
+    A_Err (*AEGP_GetEffectCameraMatrix)(PF_ProgPtr effect_ref, const A_Time* comp_timePT, A_Matrix4* camera_matrixP,
+                                        A_FpLong* dist_to_image_planePF, A_short* image_plane_widthPL,
+                                        A_short* image_plane_heightPL);
 } AEGP_PFInterfaceSuite1;
 
 #define kAEGPStreamSuite "AEGP Stream Suite"

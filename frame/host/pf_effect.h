@@ -422,21 +422,30 @@ typedef struct PF_ANSICallbacks {
     UnusedSlot ansi_procs19;
 } PF_ANSICallbacks;
 
-/* The colour conversions of the utility callbacks, a block of eight: HLS
-   and YIQ pixels are three fixed-point numbers; luminance is 100 times its
-   value (0 to 25500), hue, lightness and saturation 0 to 255. */
+/* The colour conversions of the utility callbacks, a block of eight, and
+   of "PF Color16 Suite" and "PF ColorFloat Suite": the first two take the
+   colour as its depth has it. HLS and YIQ pixels are three fixed-point
+   numbers, for floats three floats; luminance is 100 times its value (0 to
+   25500), hue, lightness and saturation 0 to 255. */
 typedef PF_Fixed PF_HLS_Pixel[3];
 typedef PF_Fixed PF_YIQ_Pixel[3];
-typedef struct PF_ColorCallbacks {
-    PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_HLS_Pixel hls);
-    PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, PF_HLS_Pixel hls, PF_Pixel* rgb);
-    PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_YIQ_Pixel yiq);
-    PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, PF_YIQ_Pixel yiq, PF_Pixel* rgb);
-    PF_Err (*Luminance)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lum100);
-    PF_Err (*Hue)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* hue);
-    PF_Err (*Lightness)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lightness);
-    PF_Err (*Saturation)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* saturation);
-} PF_ColorCallbacks;
+typedef PF_FpShort PF_HLS_PixelF[3];
+typedef PF_FpShort PF_YIQ_PixelF[3];
+#define PF_COLOR_CALLBACK_TABLE(Table, Pixel, Hls, Yiq, Measure)                   \
+    typedef struct Table {                                                         \
+        PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, Pixel * rgb, Hls hls);           \
+        PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, Hls hls, Pixel * rgb);           \
+        PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, Pixel * rgb, Yiq yiq);           \
+        PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, Yiq yiq, Pixel * rgb);           \
+        PF_Err (*Luminance)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * lum100); \
+        PF_Err (*Hue)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * hue);          \
+        PF_Err (*Lightness)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * lightness); \
+        PF_Err (*Saturation)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * saturation); \
+    } Table;
+PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacks, PF_Pixel, PF_HLS_Pixel, PF_YIQ_Pixel, A_long)
+PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacks16, PF_Pixel16, PF_HLS_Pixel, PF_YIQ_Pixel, A_long)
+PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacksFloat, PF_PixelFloat, PF_HLS_PixelF, PF_YIQ_PixelF, PF_FpShort)
+#undef PF_COLOR_CALLBACK_TABLE
 
 /* Pixel loops: the host calls the plug-in's function once per pixel of
    `area` (the whole output when null), on as many threads as it likes;
@@ -569,7 +578,8 @@ typedef void* PF_PixelPtr;
 
 /* The plug-in's own record of what to sample: the image and, for an area,
    its half width and half height. The host reads x_radius, y_radius and
-   src only. */
+   src only; the reserved block keeps the record at its published size, so
+   that a host copying it whole stays inside it. */
 typedef struct PF_SampPB {
     PF_Fixed x_radius;
     PF_Fixed y_radius;
@@ -582,6 +592,7 @@ typedef struct PF_SampPB {
     PF_PixelPtr mask0;
     A_u_char* fcm_table;
     A_u_char* fcm_inverse_table;
+    A_long reserved[8];
 } PF_SampPB;
 
 /* One pixel of `params->src` at x, y: nearest, bilinear or an area. */
@@ -615,7 +626,7 @@ typedef struct _PF_UtilCallbacks {
     PF_SamplingFunc begin_sampling;
     PF_SampleFunc8 subpixel_sample;
     PF_SampleFunc8 area_sample;
-    void* get_batch_func_is_deprecated;
+    UnusedSlot get_batch_func_is_deprecated;
     PF_SamplingFunc end_sampling;
     PF_CompositeRectFunc composite_rect;
     PF_BlendFunc blend;
@@ -645,10 +656,10 @@ typedef struct _PF_UtilCallbacks {
     PF_ANSICallbacks ansi;
     PF_ColorCallbacks colorCB;
     UnusedSlot get_platform_data;
-    UnusedSlot host_get_handle_size;
+    A_HandleSize (*host_get_handle_size)(PF_Handle pf_handle);
     PF_IterateOriginFunc8 iterate_origin_non_clip_src;
     PF_IterateGenericFunc iterate_generic;
-    UnusedSlot host_resize_handle;
+    PF_Err (*host_resize_handle)(A_HandleSize new_sizeL, PF_Handle* handlePH);
     PF_SampleFunc16 subpixel_sample16;
     PF_SampleFunc16 area_sample16;
     PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);

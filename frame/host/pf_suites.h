@@ -18,8 +18,8 @@ typedef struct PF_HandleSuite1 {
     void* (*host_lock_handle)(PF_Handle pf_handle);
     void (*host_unlock_handle)(PF_Handle pf_handle);
     void (*host_dispose_handle)(PF_Handle pf_handle);
-    UnusedSlot host_get_handle_size;
-    UnusedSlot host_resize_handle;
+    A_HandleSize (*host_get_handle_size)(PF_Handle pf_handle);
+    PF_Err (*host_resize_handle)(A_HandleSize new_sizeL, PF_Handle* handlePH);
 } PF_HandleSuite1;
 typedef PF_HandleSuite1 PF_HandleSuite2;
 
@@ -157,10 +157,17 @@ typedef struct PF_PixelFormatSuite2 {
     PF_Err (*PF_ClearSupportedPixelFormats)(PF_ProgPtr effect_ref);
 } PF_PixelFormatSuite2;
 
-/* The colour conversions of the utility callbacks, offered as a suite. */
+/* The colour conversions of the utility callbacks, offered as a suite at
+   each depth. */
 #define kPFColorCallbacksSuite "PF Color Suite"
 #define kPFColorCallbacksSuiteVersion1 1
 typedef PF_ColorCallbacks PF_ColorCallbacksSuite1;
+#define kPFColorCallbacks16Suite "PF Color16 Suite"
+#define kPFColorCallbacks16SuiteVersion1 1
+typedef PF_ColorCallbacks16 PF_ColorCallbacks16Suite1;
+#define kPFColorCallbacksFloatSuite "PF ColorFloat Suite"
+#define kPFColorCallbacksFloatSuiteVersion1 1
+typedef PF_ColorCallbacksFloat PF_ColorCallbacksFloatSuite1;
 
 /* Whether an effect may be left out of the cache of loaded effects. */
 #define kPFCacheOnLoadSuite "PF Cache On Load Suite"

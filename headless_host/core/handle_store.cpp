@@ -1,5 +1,7 @@
 #include "headless_host/core/handle_store.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -61,6 +63,25 @@ void HandleStore::Dispose(PF_Handle handle, std::string_view call) {
     block->bytes.reset();
     block->master = nullptr;
     retired_.push_back(std::move(block));
+}
+
+bool HandleStore::Resize(PF_Handle handle, std::size_t size, std::string_view call) {
+    Block* block = Find(handle, call);
+    if (!block) return false;
+    if (block->locks > 0) {
+        ledger_.RecordFault(std::string(call) + ": handle " + Ledger::IdOf(handle) +
+                            " is locked; its block cannot move");
+        return false;
+    }
+    auto bytes = std::make_unique<std::byte[]>(size == 0 ? 1 : size);
+    std::memcpy(bytes.get(), block->bytes.get(), std::min(size, block->size));
+    by_address_.erase(block->bytes.get());
+    block->bytes = std::move(bytes);
+    block->size = size;
+    block->master = block->bytes.get();
+    by_address_.emplace(block->bytes.get(), block);
+    Describe(*block);
+    return true;
 }
 
 std::optional<std::size_t> HandleStore::SizeOf(PF_Handle handle) const {

@@ -27,6 +27,10 @@ public:
     void* Lock(PF_Handle handle, std::string_view call);
     void Unlock(PF_Handle handle, std::string_view call);
     void Dispose(PF_Handle handle, std::string_view call);
+    // A new block of `size` behind the same handle, the old bytes kept as
+    // far as they reach and the rest zero-filled. A locked block stays
+    // where the plug-in holds it: false, with a fault, as for a dead handle.
+    bool Resize(PF_Handle handle, std::size_t size, std::string_view call);
 
     bool IsAlive(PF_Handle handle) const { return blocks_.contains(handle); }
     std::optional<std::size_t> SizeOf(PF_Handle handle) const;

@@ -42,9 +42,7 @@ bool CountsFor(PF_ParamIndex selector, const PF_ParamDef& def) {
 
 PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
     if (!InCommand(PF_Cmd_PARAMS_SETUP)) return PF_Err_INVALID_CALLBACK;
-    if ((index != -1 && index != num_params()) || num_params() >= PF_MAX_EFFECT_PARAMS) {
-        return PF_Err_INVALID_INDEX;
-    }
+    if (index != -1 && index != num_params()) return PF_Err_INVALID_INDEX;
     const std::optional<project::StreamValue> value =
         DeclaredValue(def, PositionOf(host_.project().composition(), layer_));
     if (!value) {

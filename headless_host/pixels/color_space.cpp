@@ -7,16 +7,6 @@ namespace knotwell::host {
 
 namespace {
 
-A_u_char Channel8(double fraction) {
-    return static_cast<A_u_char>(std::lround(std::clamp(fraction, 0.0, 1.0) * 255.0));
-}
-
-void SetRgb(double r, double g, double b, PF_Pixel& rgb) {
-    rgb.red = Channel8(r);
-    rgb.green = Channel8(g);
-    rgb.blue = Channel8(b);
-}
-
 // One channel of HLS back to RGB, `hue` shifted by a third for red and blue.
 double HueChannel(double low, double high, double hue) {
     hue -= std::floor(hue);
@@ -28,8 +18,8 @@ double HueChannel(double low, double high, double hue) {
 
 }  // namespace
 
-ColorTriple HlsOf(const PF_Pixel& rgb) {
-    const double r = rgb.red / 255.0, g = rgb.green / 255.0, b = rgb.blue / 255.0;
+ColorTriple HlsOf(const ColorTriple& rgb) {
+    const double r = rgb.first, g = rgb.second, b = rgb.third;
     const double high = std::max({r, g, b}), low = std::min({r, g, b});
     const double lightness = (high + low) / 2;
     const double spread = high - low;
@@ -41,24 +31,23 @@ ColorTriple HlsOf(const PF_Pixel& rgb) {
     return {hue, lightness, saturation};
 }
 
-void RgbOfHls(const ColorTriple& hls, PF_Pixel& rgb) {
+ColorTriple RgbOfHls(const ColorTriple& hls) {
     const double hue = hls.first, lightness = hls.second, saturation = hls.third;
-    if (saturation == 0) return SetRgb(lightness, lightness, lightness, rgb);
+    if (saturation == 0) return {lightness, lightness, lightness};
     const double high =
         lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
     const double low = 2 * lightness - high;
-    SetRgb(HueChannel(low, high, hue + 1.0 / 3), HueChannel(low, high, hue), HueChannel(low, high, hue - 1.0 / 3),
-           rgb);
+    return {HueChannel(low, high, hue + 1.0 / 3), HueChannel(low, high, hue), HueChannel(low, high, hue - 1.0 / 3)};
 }
 
-ColorTriple YiqOf(const PF_Pixel& rgb) {
-    const double r = rgb.red / 255.0, g = rgb.green / 255.0, b = rgb.blue / 255.0;
+ColorTriple YiqOf(const ColorTriple& rgb) {
+    const double r = rgb.first, g = rgb.second, b = rgb.third;
     return {0.299 * r + 0.587 * g + 0.114 * b, 0.596 * r - 0.274 * g - 0.322 * b, 0.211 * r - 0.523 * g + 0.312 * b};
 }
 
-void RgbOfYiq(const ColorTriple& yiq, PF_Pixel& rgb) {
+ColorTriple RgbOfYiq(const ColorTriple& yiq) {
     const double y = yiq.first, i = yiq.second, q = yiq.third;
-    SetRgb(y + 0.956 * i + 0.621 * q, y - 0.272 * i - 0.647 * q, y - 1.106 * i + 1.703 * q, rgb);
+    return {y + 0.956 * i + 0.621 * q, y - 0.272 * i - 0.647 * q, y - 1.106 * i + 1.703 * q};
 }
 
 }  // namespace knotwell::host

@@ -1,9 +1,8 @@
-// Colour spaces of the utils colour callbacks ("PF Color Suite"): HLS and
-// YIQ of an 8-bit RGB colour, each component a fraction (hue 0 to 1 for 0
-// to 360 degrees; I about +-0.596, Q about +-0.523).
+// Colour spaces of the colour callbacks ("PF Color Suite" and its 16-bit
+// and float kin): HLS and YIQ of an RGB colour, every component a
+// fraction (red, green and blue 0 to 1; hue 0 to 1 for 0 to 360 degrees;
+// I about +-0.596, Q about +-0.523), so that every depth shares them.
 #pragma once
-
-#include "frame/host/ae_types.h"
 
 namespace knotwell::host {
 
@@ -11,13 +10,12 @@ struct ColorTriple {
     double first = 0, second = 0, third = 0;
 };
 
-// Hue, lightness, saturation.
-ColorTriple HlsOf(const PF_Pixel& rgb);
-// Red, green and blue of `hls` into `rgb`, rounded; alpha is left alone.
-void RgbOfHls(const ColorTriple& hls, PF_Pixel& rgb);
+// Hue, lightness, saturation of red, green, blue.
+ColorTriple HlsOf(const ColorTriple& rgb);
+ColorTriple RgbOfHls(const ColorTriple& hls);
 
 // Luminance, in-phase and quadrature chrominance (NTSC).
-ColorTriple YiqOf(const PF_Pixel& rgb);
-void RgbOfYiq(const ColorTriple& yiq, PF_Pixel& rgb);
+ColorTriple YiqOf(const ColorTriple& rgb);
+ColorTriple RgbOfYiq(const ColorTriple& yiq);
 
 }  // namespace knotwell::host

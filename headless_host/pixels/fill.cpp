@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "headless_host/pixels/channels.h"
 #include "headless_host/pixels/pixel_access.h"
 
 namespace knotwell::host {
@@ -17,8 +18,23 @@ PF_Err FillPixels(const Pixel* color, const PF_Rect* rect, PF_EffectWorld* world
     return PF_Err_NONE;
 }
 
+template <class From>
+PF_Err FillAtImageDepth(const From* color, const PF_Rect* rect, PF_EffectWorld* world) {
+    if (OfDepth<From>(world)) return FillPixels<From>(color, rect, world);
+    return AtDepthOf(world, [&]<class To>(To) {
+        if (!color) return FillPixels<To>(nullptr, rect, world);
+        Channels channels = ChannelsOf(*color);
+        for (double& channel : channels) channel = channel * kChannelMax<To> / kChannelMax<From>;
+        const To converted = PixelFrom<To>(channels);
+        return FillPixels<To>(&converted, rect, world);
+    });
+}
+
 template PF_Err FillPixels<PF_Pixel8>(const PF_Pixel8*, const PF_Rect*, PF_EffectWorld*);
 template PF_Err FillPixels<PF_Pixel16>(const PF_Pixel16*, const PF_Rect*, PF_EffectWorld*);
 template PF_Err FillPixels<PF_PixelFloat>(const PF_PixelFloat*, const PF_Rect*, PF_EffectWorld*);
+template PF_Err FillAtImageDepth<PF_Pixel8>(const PF_Pixel8*, const PF_Rect*, PF_EffectWorld*);
+template PF_Err FillAtImageDepth<PF_Pixel16>(const PF_Pixel16*, const PF_Rect*, PF_EffectWorld*);
+template PF_Err FillAtImageDepth<PF_PixelFloat>(const PF_PixelFloat*, const PF_Rect*, PF_EffectWorld*);
 
 }  // namespace knotwell::host

@@ -12,4 +12,10 @@ namespace knotwell::host {
 template <class Pixel>
 PF_Err FillPixels(const Pixel* color, const PF_Rect* rect, PF_EffectWorld* world);
 
+// As FillPixels, at the depth of `world` when it is one of the host's
+// images: `color` (of depth `From`) converted to that depth, each channel
+// scaled to the new range and rounded to the nearest step.
+template <class From>
+PF_Err FillAtImageDepth(const From* color, const PF_Rect* rect, PF_EffectWorld* world);
+
 }  // namespace knotwell::host

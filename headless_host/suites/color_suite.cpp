@@ -1,9 +1,15 @@
-// The colour conversions: the utils block colorCB and "PF Color Suite" 1.
-// HLS and YIQ components are 16.16 fixed point; luminance is a hundred
-// times the 0 to 255 value, hue, lightness and saturation 0 to 255.
+// The colour conversions: the utils block colorCB and "PF Color Suite" 1
+// at 8 bits, "PF Color16 Suite" 1 and "PF ColorFloat Suite" 1 at theirs;
+// one implementation, the depth only in how a colour is read and written.
+// HLS and YIQ components are 16.16 fixed point (floats at 32 bits);
+// luminance is a hundred times the 0 to 255 value, hue, lightness and
+// saturation 0 to 255, whole numbers but at 32 bits.
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "headless_host/host.h"
+#include "headless_host/pixels/channels.h"
 #include "headless_host/pixels/color_space.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
@@ -14,8 +20,51 @@ namespace {
 
 constexpr double kFixedOne = 65536.0;
 
-template <CallName Name, class In, class Out>
-PF_Err Convert(const In* in, Out* out, void (*convert)(const In&, Out&)) {
+// The numbers a depth's suite writes: fixed-point components and whole
+// measures, or floats for float pixels.
+template <class Pixel>
+using Component = std::conditional_t<std::is_same_v<Pixel, PF_PixelFloat>, PF_FpShort, PF_Fixed>;
+template <class Pixel>
+using Measure = std::conditional_t<std::is_same_v<Pixel, PF_PixelFloat>, PF_FpShort, A_long>;
+
+template <class Number>
+Number Written(double value, double fixed_scale) {
+    if constexpr (std::is_floating_point_v<Number>) {
+        return static_cast<Number>(value);
+    } else {
+        return static_cast<Number>(std::lround(value * fixed_scale));
+    }
+}
+
+template <class Number>
+double Read(Number value) {
+    if constexpr (std::is_floating_point_v<Number>) {
+        return value;
+    } else {
+        return value / kFixedOne;
+    }
+}
+
+template <class Pixel>
+ColorTriple RgbFractions(const Pixel& rgb) {
+    const Channels channels = ChannelsOf(rgb);
+    return {channels[1] / kChannelMax<Pixel>, channels[2] / kChannelMax<Pixel>, channels[3] / kChannelMax<Pixel>};
+}
+
+// Red, green and blue, rounded to the depth's steps; alpha is left alone.
+template <class Pixel>
+void SetRgb(const ColorTriple& rgb, Pixel& pixel) {
+    const auto channel = [](double fraction) {
+        return ChannelFrom<Pixel>((std::is_same_v<Pixel, PF_PixelFloat> ? fraction : std::clamp(fraction, 0.0, 1.0)) *
+                                  kChannelMax<Pixel>);
+    };
+    pixel.red = channel(rgb.first);
+    pixel.green = channel(rgb.second);
+    pixel.blue = channel(rgb.third);
+}
+
+template <CallName Name, class In, class Out, class Conversion>
+PF_Err Convert(const In* in, Out* out, Conversion convert) {
     const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
     if (!in || !out) return PF_Err_BAD_CALLBACK_PARAM;
@@ -23,57 +72,66 @@ PF_Err Convert(const In* in, Out* out, void (*convert)(const In&, Out&)) {
     return PF_Err_NONE;
 }
 
-void ToFixed(const ColorTriple& triple, PF_Fixed* fixed) {
-    fixed[0] = static_cast<PF_Fixed>(std::lround(triple.first * kFixedOne));
-    fixed[1] = static_cast<PF_Fixed>(std::lround(triple.second * kFixedOne));
-    fixed[2] = static_cast<PF_Fixed>(std::lround(triple.third * kFixedOne));
+template <CallName Name, class Pixel, ColorTriple (*Of)(const ColorTriple&)>
+PF_Err RgbTo(PF_ProgPtr, Pixel* rgb, Component<Pixel>* triple) {
+    return Convert<Name>(rgb, triple, [](const Pixel& in, Component<Pixel>& first) {
+        const ColorTriple out = Of(RgbFractions(in));
+        Component<Pixel>* components = &first;
+        components[0] = Written<Component<Pixel>>(out.first, kFixedOne);
+        components[1] = Written<Component<Pixel>>(out.second, kFixedOne);
+        components[2] = Written<Component<Pixel>>(out.third, kFixedOne);
+    });
 }
 
-ColorTriple FromFixed(const PF_Fixed* fixed) {
-    return {fixed[0] / kFixedOne, fixed[1] / kFixedOne, fixed[2] / kFixedOne};
+template <CallName Name, class Pixel, ColorTriple (*RgbOf)(const ColorTriple&)>
+PF_Err ToRgb(PF_ProgPtr, Component<Pixel>* triple, Pixel* rgb) {
+    return Convert<Name>(triple, rgb, [](const Component<Pixel>& first, Pixel& out) {
+        const Component<Pixel>* components = &first;
+        SetRgb(RgbOf({Read(components[0]), Read(components[1]), Read(components[2])}), out);
+    });
 }
 
-template <ColorTriple (*Of)(const PF_Pixel&)>
-void ToTriple(const PF_Pixel& rgb, PF_Fixed& first) { ToFixed(Of(rgb), &first); }
-
-template <void (*RgbOf)(const ColorTriple&, PF_Pixel&)>
-void FromTriple(const PF_Fixed& first, PF_Pixel& rgb) { RgbOf(FromFixed(&first), rgb); }
-
-template <CallName Name, ColorTriple (*Of)(const PF_Pixel&)>
-PF_Err RgbTo(PF_ProgPtr, PF_Pixel* rgb, PF_Fixed* triple) {
-    return Convert<Name, PF_Pixel, PF_Fixed>(rgb, triple, ToTriple<Of>);
+// One number of a colour: `Fraction` of it on the scale of the 8-bit suite.
+template <CallName Name, class Pixel, double (*Fraction)(const ColorTriple&), int Scale>
+PF_Err Measured(PF_ProgPtr, Pixel* rgb, Measure<Pixel>* value) {
+    return Convert<Name>(rgb, value, [](const Pixel& in, Measure<Pixel>& out) {
+        out = Written<Measure<Pixel>>(Fraction(RgbFractions(in)) * Scale, 1.0);
+    });
 }
 
-template <CallName Name, void (*RgbOf)(const ColorTriple&, PF_Pixel&)>
-PF_Err ToRgb(PF_ProgPtr, PF_Fixed* triple, PF_Pixel* rgb) {
-    return Convert<Name, PF_Fixed, PF_Pixel>(triple, rgb, FromTriple<RgbOf>);
-}
+double Luminance(const ColorTriple& rgb) { return YiqOf(rgb).first; }
+double Hue(const ColorTriple& rgb) { return HlsOf(rgb).first; }
+double Lightness(const ColorTriple& rgb) { return HlsOf(rgb).second; }
+double Saturation(const ColorTriple& rgb) { return HlsOf(rgb).third; }
 
-// One number of a colour, `scale` times a fraction.
-template <CallName Name, double (*Measure)(const PF_Pixel&)>
-PF_Err Measured(PF_ProgPtr, PF_Pixel* rgb, A_long* value) {
-    return Convert<Name, PF_Pixel, A_long>(
-        rgb, value, [](const PF_Pixel& in, A_long& out) { out = static_cast<A_long>(std::lround(Measure(in))); });
+template <class Table, class Pixel>
+Table ColorTable() {
+    return Table{
+        KNOTWELL_HOST_FUNCTION(RGBtoHLS, (RgbTo<"RGBtoHLS", Pixel, HlsOf>)),
+        KNOTWELL_HOST_FUNCTION(HLStoRGB, (ToRgb<"HLStoRGB", Pixel, RgbOfHls>)),
+        KNOTWELL_HOST_FUNCTION(RGBtoYIQ, (RgbTo<"RGBtoYIQ", Pixel, YiqOf>)),
+        KNOTWELL_HOST_FUNCTION(YIQtoRGB, (ToRgb<"YIQtoRGB", Pixel, RgbOfYiq>)),
+        KNOTWELL_HOST_FUNCTION(Luminance, (Measured<"Luminance", Pixel, Luminance, 25500>)),
+        KNOTWELL_HOST_FUNCTION(Hue, (Measured<"Hue", Pixel, Hue, 255>)),
+        KNOTWELL_HOST_FUNCTION(Lightness, (Measured<"Lightness", Pixel, Lightness, 255>)),
+        KNOTWELL_HOST_FUNCTION(Saturation, (Measured<"Saturation", Pixel, Saturation, 255>)),
+    };
 }
-
-double Luminance100(const PF_Pixel& rgb) { return YiqOf(rgb).first * 25500.0; }
-double Hue255(const PF_Pixel& rgb) { return HlsOf(rgb).first * 255.0; }
-double Lightness255(const PF_Pixel& rgb) { return HlsOf(rgb).second * 255.0; }
-double Saturation255(const PF_Pixel& rgb) { return HlsOf(rgb).third * 255.0; }
 
 }  // namespace
 
 const PF_ColorCallbacks& ColorCallbacks() {
-    static const PF_ColorCallbacks callbacks{
-        KNOTWELL_HOST_FUNCTION(RGBtoHLS, (RgbTo<"RGBtoHLS", HlsOf>)),
-        KNOTWELL_HOST_FUNCTION(HLStoRGB, (ToRgb<"HLStoRGB", RgbOfHls>)),
-        KNOTWELL_HOST_FUNCTION(RGBtoYIQ, (RgbTo<"RGBtoYIQ", YiqOf>)),
-        KNOTWELL_HOST_FUNCTION(YIQtoRGB, (ToRgb<"YIQtoRGB", RgbOfYiq>)),
-        KNOTWELL_HOST_FUNCTION(Luminance, (Measured<"Luminance", Luminance100>)),
-        KNOTWELL_HOST_FUNCTION(Hue, (Measured<"Hue", Hue255>)),
-        KNOTWELL_HOST_FUNCTION(Lightness, (Measured<"Lightness", Lightness255>)),
-        KNOTWELL_HOST_FUNCTION(Saturation, (Measured<"Saturation", Saturation255>)),
-    };
+    static const PF_ColorCallbacks callbacks = ColorTable<PF_ColorCallbacks, PF_Pixel8>();
+    return callbacks;
+}
+
+const PF_ColorCallbacks16& ColorCallbacks16() {
+    static const PF_ColorCallbacks16 callbacks = ColorTable<PF_ColorCallbacks16, PF_Pixel16>();
+    return callbacks;
+}
+
+const PF_ColorCallbacksFloat& ColorCallbacksFloat() {
+    static const PF_ColorCallbacksFloat callbacks = ColorTable<PF_ColorCallbacksFloat, PF_PixelFloat>();
     return callbacks;
 }
 

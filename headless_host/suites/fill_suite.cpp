@@ -1,6 +1,8 @@
 // "PF Fill Matte Suite" 2: one colour into an area of an image, and
 // straight colour to premultiplied and back, at each depth; the utils
 // callbacks hand out its 8 and 16-bit functions.
+#include <type_traits>
+
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
 #include "headless_host/pixels/fill.h"
@@ -13,12 +15,17 @@ namespace knotwell::host {
 
 namespace {
 
+// An 8-bit colour, or none (a clear), fills an image of any depth at the
+// image's own depth, as the host does: published effects clear their 16
+// and 32-bit images with fill and a PF_Pixel. A deeper colour fills only
+// an image of its own depth.
 template <CallName Name, class Pixel>
 PF_Err Fill(PF_ProgPtr, const Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world) {
     const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    if (!ImageOfDepth<Pixel>(Name.value, "image", world)) return PF_Err_BAD_CALLBACK_PARAM;
-    return FillPixels<Pixel>(color, dst_rect, world);
+    const bool any_depth = !color || std::is_same_v<Pixel, PF_Pixel8>;
+    if (!any_depth && !ImageOfDepth<Pixel>(Name.value, "image", world)) return PF_Err_BAD_CALLBACK_PARAM;
+    return FillAtImageDepth<Pixel>(color, dst_rect, world);
 }
 
 // Over black, in place, at the image's own depth (a plug-in's own record

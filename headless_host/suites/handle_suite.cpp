@@ -31,6 +31,28 @@ void DisposeHandle(PF_Handle handle) {
     host.handles().Dispose(handle, "host_dispose_handle");
 }
 
+// 0 for a handle that is not alive, with a fault.
+A_HandleSize GetHandleSize(PF_Handle handle) {
+    Host& host = Host::Active();
+    if (host.calls().Enter("host_get_handle_size").Refused()) return 0;
+    if (const auto size = host.handles().SizeOf(handle)) return *size;
+    host.ledger().RecordFault("host_get_handle_size: handle " + Ledger::IdOf(handle) +
+                              " is not alive (disposed, or never handed out)");
+    return 0;
+}
+
+// The handle stays the same; the block behind it may move.
+PF_Err ResizeHandle(A_HandleSize size, PF_Handle* handle) {
+    Host& host = Host::Active();
+    const CallVerdict verdict = host.calls().Enter("host_resize_handle");
+    if (verdict.error != PF_Err_NONE) return verdict.error;
+    if (host.faults().no_memory) return PF_Err_OUT_OF_MEMORY;
+    if (!handle) return PF_Err_BAD_CALLBACK_PARAM;
+    return host.handles().Resize(*handle, static_cast<std::size_t>(size), "host_resize_handle")
+               ? PF_Err_NONE
+               : PF_Err_BAD_CALLBACK_PARAM;
+}
+
 }  // namespace
 
 const PF_HandleSuite1& HandleSuite() {
@@ -39,8 +61,8 @@ const PF_HandleSuite1& HandleSuite() {
         KNOTWELL_HOST_FUNCTION(host_lock_handle, LockHandle),
         KNOTWELL_HOST_FUNCTION(host_unlock_handle, UnlockHandle),
         KNOTWELL_HOST_FUNCTION(host_dispose_handle, DisposeHandle),
-        KNOTWELL_UNIMPLEMENTED(host_get_handle_size),
-        KNOTWELL_UNIMPLEMENTED(host_resize_handle),
+        KNOTWELL_HOST_FUNCTION(host_get_handle_size, GetHandleSize),
+        KNOTWELL_HOST_FUNCTION(host_resize_handle, ResizeHandle),
     };
     return suite;
 }

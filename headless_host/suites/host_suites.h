@@ -23,6 +23,8 @@ const PF_FillMatteSuite2& FillMatteSuite();
 const PF_PixelFormatSuite1& PixelFormatSuite1();
 const PF_PixelFormatSuite2& PixelFormatSuite();
 const PF_ColorCallbacks& ColorCallbacks();
+const PF_ColorCallbacks16& ColorCallbacks16();
+const PF_ColorCallbacksFloat& ColorCallbacksFloat();
 const PF_AngleParamSuite1& AngleParamSuite();
 const PF_ColorParamSuite1& ColorParamSuite();
 const PF_PointParamSuite1& PointParamSuite();

@@ -3,27 +3,49 @@
 
 namespace knotwell::host {
 
-void RegisterProjectSuites(SuiteRegistry& registry) {
-    // Slot counts of the published tables, by the version requested.
-    registry.Register(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1,
-                      Whole<kAEGPPFInterfaceSuite " v1", 5>(PFInterfaceSuite()));
-    registry.Register(kAEGPLayerMaskSuite, kAEGPLayerMaskSuiteVersion5,
-                      Whole<kAEGPLayerMaskSuite " v5", 21>(LayerMaskSuite()));
-    registry.Register(kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVersion3,
-                      Whole<kAEGPMaskOutlineSuite " v3", 7>(MaskOutlineSuite()));
-    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, Whole<kAEGPStreamSuite " v9", 22>(StreamSuite()));
-    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, Whole<kAEGPStreamSuite " v7", 22>(StreamSuite()),
-                      Offer::kLegacyOnly);
-    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5,
-                      Whole<kAEGPDynamicStreamSuite " v5", 26>(DynamicStreamSuite5()));
-    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2,
-                      Whole<kAEGPDynamicStreamSuite " v2", 17>(DynamicStreamSuite2()), Offer::kLegacyOnly);
-    registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4,
-                      Whole<kAEGPKeyframeSuite " v4", 20>(KeyframeSuite()));
-    registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion3,
-                      Whole<kAEGPKeyframeSuite " v3", 20>(KeyframeSuite()), Offer::kLegacyOnly);
-    registry.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, Whole<kAEGPEffectSuite " v3", 17>(EffectSuite()));
-    registry.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion2, Whole<kAEGPEffectSuite " v2", 17>(EffectSuite()));
+namespace {
+
+// The stream functions of "AEGP Dynamic Stream Suite" past the flags,
+// which version 5 follows with those of dimension separation.
+#define KNOTWELL_DYNAMIC_STREAM_TAIL                                                                          \
+    "AEGP_GetNewStreamRefByIndex", "AEGP_GetNewStreamRefByMatchname", "AEGP_DeleteStream", "AEGP_ReorderStream", \
+        "AEGP_DuplicateStream", "AEGP_SetStreamName", "AEGP_CanAddStream", "AEGP_AddStream", "AEGP_GetMatchName",   \
+        "AEGP_GetNewParentStreamRef", "AEGP_GetStreamIsModified"
+
+const void* StreamSuiteWhole() {
+    return Whole<18, "AEGP_SetExpressionState", "AEGP_GetExpression", "AEGP_SetExpression",
+                 "AEGP_DuplicateStreamRef">(StreamSuite());
 }
+
+const void* EffectSuiteWhole() {
+    return Whole<14, "AEGP_GetEffectMatchName", "AEGP_GetEffectCategory", "AEGP_DuplicateEffect">(EffectSuite());
+}
+
+}  // namespace
+
+void RegisterProjectSuites(SuiteRegistry& registry) {
+    // The published tables, by the version requested; past the slots a
+    // table declares, the names of its further functions.
+    registry.Register(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, &PFInterfaceSuite());
+    registry.Register(kAEGPLayerMaskSuite, kAEGPLayerMaskSuiteVersion5,
+                      Whole<19, "AEGP_SetMaskIsRotoBezier", "AEGP_DuplicateMask">(LayerMaskSuite()));
+    registry.Register(kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVersion3,
+                      Whole<5, "AEGP_CreateVertex", "AEGP_DeleteVertex">(MaskOutlineSuite()));
+    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, StreamSuiteWhole());
+    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, StreamSuiteWhole(), Offer::kLegacyOnly);
+    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5,
+                      Whole<7, KNOTWELL_DYNAMIC_STREAM_TAIL, "AEGP_GetStreamIndexInParent", "AEGP_IsSeparationLeader",
+                            "AEGP_AreDimensionsSeparated", "AEGP_SetDimensionsSeparated",
+                            "AEGP_GetSeparationFollower", "AEGP_IsSeparationFollower", "AEGP_GetSeparationLeader",
+                            "AEGP_GetSeparationDimension">(DynamicStreamSuite5()));
+    registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2,
+                      Whole<6, KNOTWELL_DYNAMIC_STREAM_TAIL>(DynamicStreamSuite2()), Offer::kLegacyOnly);
+    registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &KeyframeSuite());
+    registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion3, &KeyframeSuite(), Offer::kLegacyOnly);
+    registry.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, EffectSuiteWhole());
+    registry.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion2, EffectSuiteWhole());
+}
+
+#undef KNOTWELL_DYNAMIC_STREAM_TAIL
 
 }  // namespace knotwell::host

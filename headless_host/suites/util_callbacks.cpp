@@ -18,7 +18,7 @@ PF_UtilCallbacks& UtilCallbacks() {
         .begin_sampling = BatchSamplingSuite().begin_sampling,
         .subpixel_sample = Sampling8Suite().subpixel_sample,
         .area_sample = Sampling8Suite().area_sample,
-        .get_batch_func_is_deprecated = nullptr,
+        KNOTWELL_UNIMPLEMENTED(get_batch_func_is_deprecated),
         .end_sampling = BatchSamplingSuite().end_sampling,
         .composite_rect = WorldTransformSuite().composite_rect,
         .blend = WorldTransformSuite().blend,

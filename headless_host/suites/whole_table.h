@@ -1,7 +1,8 @@
 // Tables as the host hands them out: whole. A plug-in built against the
 // published table may call any of its slots, also those past the ones this
-// host declares; every such slot is filled and refuses under the suite's
-// name, version and number, so no call reads past the table.
+// host declares; every such slot is filled and refuses under the published
+// name of its function, so no call reads past the table and every refusal
+// says what was asked for.
 #pragma once
 
 #include <cstddef>
@@ -14,27 +15,20 @@ namespace knotwell::host {
 template <class Table>
 inline constexpr std::size_t kDeclaredSlots = sizeof(Table) / sizeof(UnusedSlot);
 
-template <class Table, std::size_t Slots>
+template <class Table, std::size_t Rest>
 struct WholeTable {
     static_assert(sizeof(Table) % sizeof(UnusedSlot) == 0, "a table holds function pointers only");
     Table declared;
-    UnusedSlot rest[Slots - kDeclaredSlots<Table>];
+    UnusedSlot rest[Rest];
 };
 
-// `table`, grown to the `Slots` of the published table named `Suite`
-// ("AEGP Utility Suite v7"); the table itself when it is whole already.
-template <CallName Suite, std::size_t Slots, class Table>
+// `table`, grown by the functions `Rest` of the published table, the first
+// of them in slot `First`, the slot after the last one `table` declares.
+template <std::size_t First, CallName... Rest, class Table>
 const void* Whole(const Table& table) {
-    if constexpr (kDeclaredSlots<Table> >= Slots) {
-        return &table;
-    } else {
-        static const WholeTable<Table, Slots> whole = [&] {
-            WholeTable<Table, Slots> grown{table, {}};
-            FillUnnamedSlots<Suite, kDeclaredSlots<Table>>(grown.rest);
-            return grown;
-        }();
-        return &whole;
-    }
+    static_assert(kDeclaredSlots<Table> == First, "the names start where the declared table ends");
+    static const WholeTable<Table, sizeof...(Rest)> whole{table, {Unimplemented<Rest>...}};
+    return &whole;
 }
 
 }  // namespace knotwell::host

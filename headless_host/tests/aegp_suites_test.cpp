@@ -356,5 +356,64 @@ TEST(RenderQueueSuite, AlwaysStopped) {
     EXPECT_EQ(host.refusals()[1].what, "unimplemented host function AEGP_AddCompToRenderQueue");
 }
 
+
+using PFInterfaceTest = ProjectTest;
+
+// Effect time is its layer's: a layer starting at 6 (of 30 a second) puts
+// effect time 1 s at composition time 1.2 s, in the scale asked in. There
+// is no camera: a null camera layer, and a matrix that moves nothing with
+// the layer's own size as the image plane.
+TEST_F(PFInterfaceTest, CompositionTimeAndTheViewWithoutACamera) {
+    project::Layer& late = project().AddLayer({.name = "Late", .width = 40, .height = 30, .start = 6});
+    EffectInstance& fx = project().ApplyEffect(late, "Current");
+    const AEGP_PFInterfaceSuite1& pf = PFInterfaceSuite();
+    A_Time comp_time{};
+    ASSERT_EQ(pf.AEGP_ConvertEffectToCompTime(fx.effect_ref(), 600, 600, &comp_time), PF_Err_NONE);
+    EXPECT_EQ(comp_time.value, 720);
+    EXPECT_EQ(comp_time.scale, 600u);
+
+    const A_Time now{0, 30};
+    AEGP_LayerH camera = Layer();
+    ASSERT_EQ(pf.AEGP_GetEffectCamera(fx.effect_ref(), &now, &camera), PF_Err_NONE);
+    EXPECT_EQ(camera, nullptr);
+
+    A_Matrix4 matrix{};
+    A_FpLong distance = 0;
+    A_short width = 0, height = 0;
+    ASSERT_EQ(pf.AEGP_GetEffectCameraMatrix(fx.effect_ref(), &now, &matrix, &distance, &width, &height), PF_Err_NONE);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) EXPECT_EQ(matrix.mat[row][column], row == column ? 1 : 0);
+    }
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    EXPECT_GT(distance, 0);
+
+    // An effect_ref the host never handed out, or no place for the answer,
+    // is refused.
+    int foreign = 0;
+    EXPECT_EQ(pf.AEGP_ConvertEffectToCompTime(reinterpret_cast<PF_ProgPtr>(&foreign), 0, 30, &comp_time), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(pf.AEGP_GetEffectCamera(fx.effect_ref(), &now, nullptr), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(host_.ledger().Faults().size(), 2u);
+}
+
+TEST_F(PFInterfaceTest, TheFaultPlanFailsEachTimeAndCameraCall) {
+    for (const char* name : {"AEGP_ConvertEffectToCompTime", "AEGP_GetEffectCamera", "AEGP_GetEffectCameraMatrix"}) {
+        host_.faults().fail_named[name] = PF_Err_OUT_OF_MEMORY;
+    }
+    const AEGP_PFInterfaceSuite1& pf = PFInterfaceSuite();
+    const A_Time now{0, 30};
+    A_Time comp_time{-1, 1};
+    AEGP_LayerH camera = Layer();
+    A_Matrix4 matrix{};
+    A_FpLong distance = 0;
+    A_short width = 0, height = 0;
+    EXPECT_EQ(pf.AEGP_ConvertEffectToCompTime(fx_->effect_ref(), 0, 30, &comp_time), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(pf.AEGP_GetEffectCamera(fx_->effect_ref(), &now, &camera), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(pf.AEGP_GetEffectCameraMatrix(fx_->effect_ref(), &now, &matrix, &distance, &width, &height),
+              PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(comp_time.value, -1);  // nothing written
+    EXPECT_EQ(host_.calls().injected().size(), 3u);
+}
+
 }  // namespace
 }  // namespace knotwell::host

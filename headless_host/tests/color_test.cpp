@@ -3,6 +3,8 @@
 // the pixel formats of "PF Pixel Format Suite".
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
 #include "headless_host/pixels/channels.h"
@@ -129,6 +131,76 @@ TEST(ColorCallbacks, HlsYiqAndMeasures) {
     }
     A_long value = 0;
     EXPECT_EQ(cb.Lightness(nullptr, nullptr, &value), PF_Err_BAD_CALLBACK_PARAM);
+}
+
+template <class Suite>
+const Suite& AcquireColorSuite(const char* name) {
+    const void* table = nullptr;
+    EXPECT_EQ(BasicSuite().AcquireSuite(name, 1, &table), kSPNoError) << name;
+    return *static_cast<const Suite*>(table);
+}
+
+// "PF Color16 Suite" and "PF ColorFloat Suite" answer for a colour what
+// the 8-bit suite answers for it: HLS and YIQ (fixed point at 16 bits,
+// floats at 32) and the measures on the 8-bit scales, and back to the
+// colour at their own depth, alpha left alone.
+TEST(ColorCallbacks, DeeperSuitesAgreeWithTheEightBitSuite) {
+    Host host;
+    const PF_ColorCallbacks& eight = ColorCallbacks();
+    const auto& sixteen = AcquireColorSuite<PF_ColorCallbacks16Suite1>(kPFColorCallbacks16Suite);
+    const auto& floats = AcquireColorSuite<PF_ColorCallbacksFloatSuite1>(kPFColorCallbacksFloatSuite);
+    const PF_Pixel colours[] = {{255, 255, 0, 0}, {255, 0, 255, 0}, {255, 0, 0, 255},   {255, 128, 128, 128},
+                                {255, 255, 128, 0}, {9, 30, 200, 90}, {255, 255, 255, 255}, {0, 0, 0, 0}};
+    for (PF_Pixel rgb : colours) {
+        PF_Pixel16 rgb16{1, static_cast<A_u_short>(rgb.red * 32768 / 255), static_cast<A_u_short>(rgb.green * 32768 / 255),
+                         static_cast<A_u_short>(rgb.blue * 32768 / 255)};
+        PF_PixelFloat rgbf{1, rgb.red / 255.0f, rgb.green / 255.0f, rgb.blue / 255.0f};
+        PF_HLS_Pixel hls8, hls16;
+        PF_HLS_PixelF hlsf;
+        ASSERT_EQ(eight.RGBtoHLS(nullptr, &rgb, hls8), PF_Err_NONE);
+        ASSERT_EQ(sixteen.RGBtoHLS(nullptr, &rgb16, hls16), PF_Err_NONE);
+        ASSERT_EQ(floats.RGBtoHLS(nullptr, &rgbf, hlsf), PF_Err_NONE);
+        PF_YIQ_Pixel yiq8, yiq16;
+        PF_YIQ_PixelF yiqf;
+        ASSERT_EQ(eight.RGBtoYIQ(nullptr, &rgb, yiq8), PF_Err_NONE);
+        ASSERT_EQ(sixteen.RGBtoYIQ(nullptr, &rgb16, yiq16), PF_Err_NONE);
+        ASSERT_EQ(floats.RGBtoYIQ(nullptr, &rgbf, yiqf), PF_Err_NONE);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(hls16[i] / 65536.0, hls8[i] / 65536.0, 1e-4) << i;
+            EXPECT_NEAR(hlsf[i], hls8[i] / 65536.0, 1e-4) << i;
+            EXPECT_NEAR(yiq16[i] / 65536.0, yiq8[i] / 65536.0, 1e-4) << i;
+            EXPECT_NEAR(yiqf[i], yiq8[i] / 65536.0, 1e-4) << i;
+        }
+        using Measure8 = PF_Err (*)(PF_ProgPtr, PF_Pixel*, A_long*);
+        using Measure16 = PF_Err (*)(PF_ProgPtr, PF_Pixel16*, A_long*);
+        using MeasureF = PF_Err (*)(PF_ProgPtr, PF_PixelFloat*, PF_FpShort*);
+        const std::tuple<Measure8, Measure16, MeasureF> measures[] = {
+            {eight.Luminance, sixteen.Luminance, floats.Luminance}, {eight.Hue, sixteen.Hue, floats.Hue},
+            {eight.Lightness, sixteen.Lightness, floats.Lightness}, {eight.Saturation, sixteen.Saturation, floats.Saturation}};
+        for (const auto& [of8, of16, off] : measures) {
+            A_long value8 = -1, value16 = -1;
+            PF_FpShort valuef = -1;
+            ASSERT_EQ(of8(nullptr, &rgb, &value8), PF_Err_NONE);
+            ASSERT_EQ(of16(nullptr, &rgb16, &value16), PF_Err_NONE);
+            ASSERT_EQ(off(nullptr, &rgbf, &valuef), PF_Err_NONE);
+            EXPECT_NEAR(value16, value8, 1);
+            EXPECT_NEAR(valuef, value8, 0.5);
+        }
+        PF_Pixel16 back16{7, 0, 0, 0};
+        PF_PixelFloat backf{0.5f, 0, 0, 0};
+        ASSERT_EQ(sixteen.HLStoRGB(nullptr, hls16, &back16), PF_Err_NONE);
+        ASSERT_EQ(floats.YIQtoRGB(nullptr, yiqf, &backf), PF_Err_NONE);
+        EXPECT_NEAR(back16.red, rgb16.red, 2);
+        EXPECT_NEAR(back16.blue, rgb16.blue, 2);
+        EXPECT_EQ(back16.alpha, 7);
+        EXPECT_NEAR(backf.green, rgbf.green, 1e-3);
+        EXPECT_EQ(backf.alpha, 0.5f);
+    }
+    PF_FpShort value = 0;
+    EXPECT_EQ(floats.Hue(nullptr, nullptr, &value), PF_Err_BAD_CALLBACK_PARAM);
+    BasicSuite().ReleaseSuite(kPFColorCallbacks16Suite, 1);
+    BasicSuite().ReleaseSuite(kPFColorCallbacksFloatSuite, 1);
+    EXPECT_EQ(host.LeakReport(), "");
 }
 
 TEST(PixelFormatSuite, ImagesAndColoursOfTheHostsFormats) {

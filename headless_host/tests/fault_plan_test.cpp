@@ -77,5 +77,67 @@ TEST(FaultPlan, NoMemoryMakesNewHandleNull) {
     EXPECT_EQ(host.LeakReport(), "");
 }
 
+// The block behind a handle grows and shrinks in place of the handle,
+// keeping its bytes; the suite's and utils' functions are one.
+TEST(HandleSuite, SizeAndResizeKeepTheHandleAndItsBytes) {
+    Host host;
+    const PF_HandleSuite1& handles = HandleSuite();
+    EXPECT_EQ(UtilCallbacks().host_get_handle_size, handles.host_get_handle_size);
+    EXPECT_EQ(UtilCallbacks().host_resize_handle, handles.host_resize_handle);
+    PF_Handle handle = handles.host_new_handle(4);
+    EXPECT_EQ(handles.host_get_handle_size(handle), 4u);
+    *static_cast<A_long*>(*handle) = 1234;
+    PF_Handle same = handle;
+    ASSERT_EQ(handles.host_resize_handle(4096, &same), PF_Err_NONE);
+    EXPECT_EQ(same, handle);
+    EXPECT_EQ(handles.host_get_handle_size(handle), 4096u);
+    EXPECT_EQ(*static_cast<A_long*>(*handle), 1234);
+    EXPECT_EQ(static_cast<const char*>(*handle)[4095], 0);
+
+    // A locked block stays where the plug-in holds it.
+    handles.host_lock_handle(handle);
+    EXPECT_EQ(handles.host_resize_handle(8, &same), PF_Err_BAD_CALLBACK_PARAM);
+    handles.host_unlock_handle(handle);
+    handles.host_dispose_handle(handle);
+    EXPECT_EQ(handles.host_get_handle_size(handle), 0u);
+    EXPECT_EQ(host.ledger().Faults().size(), 2u);
+}
+
+// Each function served since: the plan fails it by name, and it answers as
+// a failed call of its kind (no size, an error code).
+TEST(FaultPlan, FailsTheHandleSizeAndColourFunctions) {
+    Host host;
+    for (const char* name : {"host_get_handle_size", "host_resize_handle", "RGBtoHLS", "HLStoRGB", "RGBtoYIQ",
+                             "YIQtoRGB", "Luminance", "Hue", "Lightness", "Saturation"}) {
+        host.faults().fail_named[name] = PF_Err_OUT_OF_MEMORY;
+    }
+    PF_Handle handle = HandleSuite().host_new_handle(4);
+    EXPECT_EQ(HandleSuite().host_get_handle_size(handle), 0u);
+    EXPECT_EQ(HandleSuite().host_resize_handle(8, &handle), PF_Err_OUT_OF_MEMORY);
+    HandleSuite().host_dispose_handle(handle);
+
+    const void* table = nullptr;
+    ASSERT_EQ(BasicSuite().AcquireSuite(kPFColorCallbacks16Suite, 1, &table), kSPNoError);
+    const auto& sixteen = *static_cast<const PF_ColorCallbacks16Suite1*>(table);
+    ASSERT_EQ(BasicSuite().AcquireSuite(kPFColorCallbacksFloatSuite, 1, &table), kSPNoError);
+    const auto& floats = *static_cast<const PF_ColorCallbacksFloatSuite1*>(table);
+    PF_Pixel16 deep{};
+    PF_PixelFloat light{};
+    PF_HLS_Pixel hls{};
+    PF_YIQ_PixelF yiq{};
+    A_long measure = 0;
+    PF_FpShort measure_f = 0;
+    const PF_Err results[] = {
+        sixteen.RGBtoHLS(nullptr, &deep, hls),          sixteen.HLStoRGB(nullptr, hls, &deep),
+        floats.RGBtoYIQ(nullptr, &light, yiq),          floats.YIQtoRGB(nullptr, yiq, &light),
+        sixteen.Luminance(nullptr, &deep, &measure),    floats.Hue(nullptr, &light, &measure_f),
+        sixteen.Lightness(nullptr, &deep, &measure),    floats.Saturation(nullptr, &light, &measure_f)};
+    for (const PF_Err err : results) EXPECT_EQ(err, PF_Err_OUT_OF_MEMORY);
+    BasicSuite().ReleaseSuite(kPFColorCallbacks16Suite, 1);
+    BasicSuite().ReleaseSuite(kPFColorCallbacksFloatSuite, 1);
+    EXPECT_EQ(host.calls().injected().size(), 10u);
+    EXPECT_EQ(host.LeakReport(), "");
+}
+
 }  // namespace
 }  // namespace knotwell::host

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -30,7 +31,7 @@ TEST(HostFunctionTest, ACallThroughAnUnimplementedSlotFailsAndIsRecorded) {
 }
 
 // A suite is handed out as long as the published table of the version
-// asked for: the slots past the declared ones refuse under their number.
+// asked for: the slots past the declared ones refuse under their names.
 TEST(HostFunctionTest, SuitesAreHandedOutWhole) {
     const struct {
         const char* name;
@@ -38,10 +39,13 @@ TEST(HostFunctionTest, SuitesAreHandedOutWhole) {
         std::size_t last_slot;
         const char* refusal;
     } cases[] = {
-        {kAEGPUtilitySuite, 7, 24, "unimplemented host function AEGP Utility Suite v7 slot 24"},
-        {kAEGPStreamSuite, 9, 21, "unimplemented host function AEGP Stream Suite v9 slot 21"},
-        {kPFAdvAppSuite, 2, 10, "unimplemented host function PF AE Adv App Suite v2 slot 10"},
-        {kPFAppSuite, 1, 14, "unimplemented host function PF AE App Suite v1 slot 14"},
+        {kAEGPUtilitySuite, 7, 24, "unimplemented host function AEGP_WriteToDebugLog"},
+        {kAEGPStreamSuite, 9, 21, "unimplemented host function AEGP_DuplicateStreamRef"},
+        {kPFAdvAppSuite, 2, 10, "unimplemented host function PF_AppendInfoText"},
+        {kPFAppSuite, 1, 14, "unimplemented host function PF_DisposeAppProgressDialog"},
+        {kPFParamUtilsSuite, 2, 9, "unimplemented host function PF_KeyIndexToTime"},
+        {kAEGPDynamicStreamSuite, 5, 25, "unimplemented host function AEGP_GetSeparationDimension"},
+        {kAEGPEffectSuite, 3, 16, "unimplemented host function AEGP_DuplicateEffect"},
     };
     for (const auto& c : cases) {
         Host host;
@@ -51,6 +55,79 @@ TEST(HostFunctionTest, SuitesAreHandedOutWhole) {
         EXPECT_EQ(BasicSuite().ReleaseSuite(c.name, c.version), kSPNoError);
         ASSERT_EQ(host.refusals().size(), 1u) << c.name;
         EXPECT_EQ(host.refusals()[0].what, c.refusal);
+    }
+}
+
+// Every slot of every table the host hands out holds a function, to the
+// published length of the table: served, or refused under its name.
+TEST(HostFunctionTest, EverySlotOfEveryTableIsFilled) {
+    const struct {
+        const char* name;
+        A_long version;
+        std::size_t slots;
+        Generation generation = Generation::kCurrent;
+    } tables[] = {
+        {kPFHandleSuite, 2, 6},
+        {kPFHandleSuite, 1, 6, Generation::kLegacy},
+        {kPFParamUtilsSuite, 2, 10},
+        {kPFParamUtilsSuite, 1, 3, Generation::kLegacy},
+        {kPFANSISuite, 1, 20},
+        {kPFWorldSuite, 1, 2},
+        {kPFWorldSuite, 2, 3},
+        {kPFIterate8Suite, 1, 5},
+        {kPFIterate8Suite, 2, 5},
+        {kPFIterate16Suite, 2, 3},
+        {kPFIterateFloatSuite, 2, 3},
+        {kPFFillMatteSuite, 2, 7},
+        {kPFPixelFormatSuite, 1, 8},
+        {kPFPixelFormatSuite, 2, 2},
+        {kPFColorCallbacksSuite, 1, 8},
+        {kPFColorCallbacks16Suite, 1, 8},
+        {kPFColorCallbacksFloatSuite, 1, 8},
+        {kPFAngleParamSuite, 1, 1},
+        {kPFColorParamSuite, 1, 1},
+        {kPFPointParamSuite, 1, 1},
+        {kPFPathQuerySuite, 1, 4},
+        {kPFPathDataSuite, 1, 11},
+        {kPFCacheOnLoadSuite, 1, 1},
+        {kPFWorldTransformSuite, 1, 7},
+        {kPFSampling8Suite, 1, 3},
+        {kPFSampling16Suite, 1, 3},
+        {kPFSamplingFloatSuite, 1, 3},
+        {kPFBatchSamplingSuite, 1, 4},
+        {kPFPixelDataSuite, 1, 3},
+        {kPFPixelDataSuite, 2, 4},
+        {kPFEffectSequenceDataSuite, 1, 1},
+        {kPFAdvAppSuite, 2, 11},
+        {kPFAppSuite, 1, 15},
+        {kAEGPUtilitySuite, 7, 25},
+        {kAEGPRenderQueueSuite, 1, 3},
+        {kAEGPPFInterfaceSuite, 1, 5},
+        {kAEGPLayerMaskSuite, 5, 21},
+        {kAEGPMaskOutlineSuite, 3, 7},
+        {kAEGPStreamSuite, 9, 22},
+        {kAEGPStreamSuite, 7, 22, Generation::kLegacy},
+        {kAEGPDynamicStreamSuite, 5, 26},
+        {kAEGPDynamicStreamSuite, 2, 17, Generation::kLegacy},
+        {kAEGPKeyframeSuite, 4, 20},
+        {kAEGPKeyframeSuite, 3, 20, Generation::kLegacy},
+        {kAEGPEffectSuite, 3, 17},
+        {kAEGPEffectSuite, 2, 17},
+    };
+    for (const auto& table : tables) {
+        Host host(table.generation);
+        const void* found = nullptr;
+        ASSERT_EQ(BasicSuite().AcquireSuite(table.name, table.version, &found), kSPNoError) << table.name;
+        for (std::size_t slot = 0; slot < table.slots; ++slot) {
+            EXPECT_NE(static_cast<const UnusedSlot*>(found)[slot], nullptr)
+                << table.name << " v" << table.version << " slot " << slot;
+        }
+        BasicSuite().ReleaseSuite(table.name, table.version);
+    }
+    // utils: every pointer up to the closing reserved number.
+    const auto* utils = reinterpret_cast<const UnusedSlot*>(&UtilCallbacks());
+    for (std::size_t slot = 0; slot < offsetof(PF_UtilCallbacks, reserved) / sizeof(UnusedSlot); ++slot) {
+        EXPECT_NE(utils[slot], nullptr) << "utils slot " << slot;
     }
 }
 

@@ -2,7 +2,9 @@
 // effect's input is the one before it's output: without smart render and
 // in 8 bits only, PF_Cmd_RENDER inverts the colour of the input
 // (premultiplied: alpha minus each channel). With its "Fail" box checked
-// it answers the render with an error instead.
+// it answers the render with an error instead. Its 198 "Level" sliders
+// change nothing: they make it an effect of 200 parameters, as some
+// published effects are.
 #include <cstring>
 
 #include "frame/host/export.h"
@@ -16,12 +18,22 @@ PF_Err Invert(void*, A_long, A_long, PF_Pixel8* in, PF_Pixel8* out) {
     return PF_Err_NONE;
 }
 
+constexpr A_long kParams = 200;
+
 PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
     PF_ParamDef fail{};
     fail.param_type = PF_Param_CHECKBOX;
     std::strcpy(fail.name, "Fail");
-    out->num_params = 2;
-    return in->inter.add_param(in->effect_ref, -1, &fail);
+    PF_Err err = in->inter.add_param(in->effect_ref, -1, &fail);
+    for (A_long index = 2; !err && index < kParams; ++index) {
+        PF_ParamDef level{};
+        level.param_type = PF_Param_SLIDER;
+        in->utils->ansi.sprintf(level.name, "Level %d", index);
+        level.u.sd.valid_max = level.u.sd.slider_max = 100;
+        err = in->inter.add_param(in->effect_ref, -1, &level);
+    }
+    out->num_params = kParams;
+    return err;
 }
 
 PF_Err Render(PF_InData* in, PF_ParamDef* params[], PF_LayerDef* output) {

@@ -3,9 +3,11 @@
 // the loop, and a world of another depth is refused.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 #include "headless_host/core/world.h"
@@ -68,6 +70,8 @@ TEST(Iterate, LoopsAtEveryDepth) {
                                                      PF_PixelFormat_ARGB32);
 }
 
+// A colour of another depth than the image's is refused, but for an 8-bit
+// one (see FillConvertsAnEightBitColourToTheImagesDepth).
 template <class Pixel, class Fill>
 void CheckFill(Fill fill, PF_PixelFormat format, PF_PixelFormat other, Pixel colour) {
     Host host;
@@ -83,7 +87,9 @@ void CheckFill(Fill fill, PF_PixelFormat format, PF_PixelFormat other, Pixel col
     }
     EXPECT_EQ(fill(nullptr, nullptr, nullptr, world.get()), PF_Err_NONE);  // transparent black, everywhere
     EXPECT_EQ(static_cast<const Pixel*>(world.get()->data)[3].green, 0);
-    EXPECT_EQ(fill(nullptr, &colour, nullptr, wrong.WithPixels()), PF_Err_BAD_CALLBACK_PARAM);
+    if (!std::is_same_v<Pixel, PF_Pixel8>) {
+        EXPECT_EQ(fill(nullptr, &colour, nullptr, wrong.WithPixels()), PF_Err_BAD_CALLBACK_PARAM);
+    }
 }
 
 TEST(Fill, FillsTheAreaAtEveryDepth) {
@@ -91,6 +97,35 @@ TEST(Fill, FillsTheAreaAtEveryDepth) {
     CheckFill(UtilCallbacks().fill16, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB32, PF_Pixel16{32768, 1, 2, 3});
     CheckFill(FillMatteSuite().fill_float, PF_PixelFormat_ARGB128, PF_PixelFormat_ARGB64,
               PF_PixelFloat{1.0f, 0.25f, 0.5f, 0.75f});
+}
+
+// Published effects clear their 16 and 32-bit images with fill and a
+// PF_Pixel: the host fills at the image's depth, the colour scaled to it
+// (8 to 16 bits: x * 32768 / 255, rounded; float: x / 255), and a null
+// colour clears an image of any depth, whichever fill is called.
+TEST(Fill, FillConvertsAnEightBitColourToTheImagesDepth) {
+    Host host;
+    const PF_Pixel8 colour{255, 1, 128, 254};
+    World deep(3, 2, PF_PixelFormat_ARGB64), floats(3, 2, PF_PixelFormat_ARGB128);
+    ASSERT_EQ(UtilCallbacks().fill(nullptr, &colour, nullptr, deep.WithPixels()), PF_Err_NONE);
+    ASSERT_EQ(FillMatteSuite().fill(nullptr, &colour, nullptr, floats.WithPixels()), PF_Err_NONE);
+    const auto* deep_pixel = static_cast<const PF_Pixel16*>(deep.get()->data) + 2;
+    EXPECT_EQ((std::array{deep_pixel->alpha, deep_pixel->red, deep_pixel->green, deep_pixel->blue}),
+              (std::array<A_u_short, 4>{32768, 129, 16448, 32639}));
+    const auto* float_pixel = static_cast<const PF_PixelFloat*>(floats.get()->data) + 2;
+    EXPECT_EQ((std::array{float_pixel->alpha, float_pixel->red, float_pixel->green, float_pixel->blue}),
+              (std::array{1.0f, 1.0f / 255, 128.0f / 255, 254.0f / 255}));
+
+    World eight(3, 2, PF_PixelFormat_ARGB32);
+    FillPattern(eight, 3);
+    FillPattern(floats, 3);
+    EXPECT_EQ(UtilCallbacks().fill16(nullptr, nullptr, nullptr, eight.get()), PF_Err_NONE);
+    EXPECT_EQ(FillMatteSuite().fill(nullptr, nullptr, nullptr, floats.get()), PF_Err_NONE);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(static_cast<const PF_Pixel8*>(eight.get()->data)[i].alpha, 0);
+        EXPECT_EQ(static_cast<const PF_PixelFloat*>(floats.get()->data)[i].alpha, 0.0f);
+    }
+    EXPECT_EQ(host.LeakReport(), "");
 }
 
 PF_Err CountStep(void* refcon, A_long, A_long i, A_long) {

@@ -54,6 +54,9 @@ TEST_F(LayerChainTest, EachEffectStartsFromTheOutputBeforeIt) {
         for (const std::string& effect : chain.effects) {
             const bool fails = effect.ends_with('!'), off = effect.starts_with('-');
             EffectInstance& instance = project.ApplyEffect(layer, effect.substr(off ? 1 : 0, effect.size() - (fails || off ? 1 : 0)));
+            if (effect.find("Invert") != std::string::npos) {
+                ASSERT_EQ(instance.num_params(), 200);
+            }
             if (fails) instance.SetControl(1, 1);
             if (off) instance.effect().flags &= ~AEGP_EffectFlags_ACTIVE;
         }

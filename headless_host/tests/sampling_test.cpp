@@ -51,7 +51,8 @@ PF_SampPB Record(PF_EffectWorld* src, double x_radius = 0, double y_radius = 0) 
             .comp_mode = {.xfer = 0, .rand_seed = 0, .opacity = 255, .rgb_only = 0, .opacitySu = 0},
             .mask0 = nullptr,
             .fcm_table = nullptr,
-            .fcm_inverse_table = nullptr};
+            .fcm_inverse_table = nullptr,
+            .reserved = {}};
 }
 
 PF_Fixed Fixed(double v) { return static_cast<PF_Fixed>(v * PF_Fixed_ONE); }

@@ -2,6 +2,7 @@
 // do, in a few lines, through each callback the host offers. Legacy hosts
 // (interface 12.x) are answered like the legacy plug-ins: no GLOBAL_SETDOWN.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -246,6 +247,25 @@ PF_Err SampleMiddle(PF_InData* in, PF_PixelFormat format, PF_EffectWorld* input,
     }
 }
 
+// Clears the output and fills it grey with 8-bit colours at whatever depth
+// it has, as published effects do, and checks that the grey arrived at
+// that depth (16 bits: 128 * 32768 / 255; float: 128 / 255).
+PF_Err FillGrey(PF_InData* in, PF_PixelFormat format, PF_EffectWorld* output) {
+    const auto* fills = Acquire<PF_FillMatteSuite2>(in, kPFFillMatteSuite, 2);
+    if (!fills) return PF_Err_BAD_CALLBACK_PARAM;
+    const PF_Pixel grey{255, 128, 128, 128};
+    PF_Err err = in->utils->fill(in->effect_ref, nullptr, nullptr, output);
+    if (!err) err = fills->fill(in->effect_ref, &grey, nullptr, output);
+    in->pica_basicP->ReleaseSuite(kPFFillMatteSuite, 2);
+    bool arrived = true;
+    if (format == PF_PixelFormat_ARGB64) arrived = static_cast<const PF_Pixel16*>(output->data)->green == 16448;
+    if (format == PF_PixelFormat_ARGB128) {
+        arrived = std::fabs(static_cast<const PF_PixelFloat*>(output->data)->green - 128 / 255.0f) < 1e-6f;
+    }
+    if (format == PF_PixelFormat_ARGB32) arrived = static_cast<const PF_Pixel8*>(output->data)->green == 128;
+    return err ? err : arrived ? PF_Err_NONE : PF_Err_INTERNAL_STRUCT_DAMAGED;
+}
+
 PF_Err Render(PF_InData* in, PF_OutData* out, PF_SmartRenderExtra* extra) {
     PF_EffectWorld* input = nullptr;
     PF_EffectWorld* output = nullptr;
@@ -254,6 +274,7 @@ PF_Err Render(PF_InData* in, PF_OutData* out, PF_SmartRenderExtra* extra) {
     const auto* worlds = Acquire<PF_WorldSuite2>(in, kPFWorldSuite, 2);
     PF_PixelFormat format = PF_PixelFormat_INVALID;
     if (!err && worlds) err = worlds->PF_GetPixelFormat(input, &format);
+    if (!err) err = FillGrey(in, format, output);
     if (!err) err = in->utils->copy(in->effect_ref, input, output, nullptr, nullptr);
     if (!err) err = SampleMiddle(in, format, input, output);
     if (worlds) in->pica_basicP->ReleaseSuite(kPFWorldSuite, 2);
