@@ -1,7 +1,7 @@
-# knotwell-host.exe: the headless host and its tool for 64-bit Windows, so
-# the .aex files of this build can be run for real (under Wine here). One
-# statically linked program that imports only system DLLs, the same bytes
-# from any build folder.
+# knotwell-host.exe: the headless host and its tool for Windows, 64-bit or
+# 32-bit as the cross-build, so the .aex files of this build can be run for
+# real (under Wine here). One statically linked program that imports only
+# system DLLs, the same bytes from any build folder.
 
 # nlohmann-json and CLI11 are header-only: the cross compiler sees a folder
 # holding just their headers, never the build machine's whole /usr/include,

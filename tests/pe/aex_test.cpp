@@ -167,15 +167,33 @@ INSTANTIATE_TEST_SUITE_P(Dist, BuiltLibrary, testing::ValuesIn(kLibraries),
                              return name;
                          });
 
-// The headless host for Windows beside them: a 64-bit program that needs no
-// DLL of the compiler's runtime, so it runs wherever the .aex files do.
-TEST_F(DistTest, WindowsHostImportsOnlySystemDlls) {
-    const auto image = knotwell::pe::ReadImage(ReadFile(fs::path(KNOTWELL_DIST_DIR) / "tools" / "knotwell-host.exe"));
-    EXPECT_EQ(image.machine, knotwell::pe::kMachineAmd64);
-    EXPECT_TRUE(image.pe32_plus);
+struct WindowsTool {
+    const char* file;
+    bool is_64bit;
+};
+
+void PrintTo(const WindowsTool& tool, std::ostream* out) { *out << tool.file; }
+
+const WindowsTool kWindowsTools[] = {{"knotwell-host.exe", true}, {"knotwell-host-32.exe", false}};
+
+class WindowsHost : public DistTest, public testing::WithParamInterface<WindowsTool> {};
+
+// The headless host for Windows beside them, one for each word size: a
+// program that needs no DLL of the compiler's runtime, so it runs wherever
+// the .aex files of its size do.
+TEST_P(WindowsHost, ImportsOnlySystemDlls) {
+    const WindowsTool& tool = GetParam();
+    const auto image = knotwell::pe::ReadImage(ReadFile(fs::path(KNOTWELL_DIST_DIR) / "tools" / tool.file));
+    EXPECT_EQ(image.machine, tool.is_64bit ? knotwell::pe::kMachineAmd64 : knotwell::pe::kMachineI386);
+    EXPECT_EQ(image.pe32_plus, tool.is_64bit);
     EXPECT_FALSE(image.imported_dlls.empty());
     for (const auto& dll : image.imported_dlls) EXPECT_TRUE(IsSystemDll(dll)) << dll;
 }
+
+INSTANTIATE_TEST_SUITE_P(Dist, WindowsHost, testing::ValuesIn(kWindowsTools),
+                         [](const testing::TestParamInfo<WindowsTool>& info) {
+                             return std::string(info.param.is_64bit ? "Bits64" : "Bits32");
+                         });
 
 // Start of each record, walking the lengths the header of each record gives.
 std::vector<std::size_t> RecordStarts(const std::vector<std::uint8_t>& pipl) {

@@ -1,7 +1,10 @@
-// compare_results EXPECTED ACTUAL: two result.json files of the same
-// project, one run natively and one under Wine, agree to 1e-9. Exit code
-// 0 when they do, 1 when they differ (the places printed), 2 when a file
-// cannot be read.
+// compare_results EXPECTED ACTUAL [TOLERANCE]: two result.json files of the
+// same project, one run natively and one under Wine, agree to TOLERANCE
+// (default 1e-9). Prints the places where they differ, then the largest
+// difference of two numbers. Exit code 0 when they agree, 1 when they
+// differ, 2 when a file cannot be read or the tolerance is no number.
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -11,7 +14,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1e-9;
+constexpr double kDefaultTolerance = 1e-9;
 
 std::optional<nlohmann::json> ReadJson(const char* path) {
     std::ifstream file(path, std::ios::binary);
@@ -23,17 +26,31 @@ std::optional<nlohmann::json> ReadJson(const char* path) {
     return document;
 }
 
+std::optional<double> ReadTolerance(const char* text) {
+    char* end = nullptr;
+    const double tolerance = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(tolerance >= 0)) {
+        std::cerr << "compare_results: the tolerance \"" << text << "\" is not a number of 0 or more\n";
+        return std::nullopt;
+    }
+    return tolerance;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: compare_results EXPECTED.json ACTUAL.json\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: compare_results EXPECTED.json ACTUAL.json [TOLERANCE]\n";
         return 2;
     }
+    const std::optional<double> tolerance = argc == 4 ? ReadTolerance(argv[3]) : kDefaultTolerance;
     const std::optional<nlohmann::json> expected = ReadJson(argv[1]);
     const std::optional<nlohmann::json> actual = ReadJson(argv[2]);
-    if (!expected || !actual) return 2;
-    const std::vector<std::string> differences = knotwell::test::JsonDifferences(*expected, *actual, kTolerance);
-    for (const std::string& difference : differences) std::cout << difference << "\n";
-    return differences.empty() ? 0 : 1;
+    if (!tolerance || !expected || !actual) return 2;
+    const knotwell::test::JsonComparison comparison = knotwell::test::CompareJson(*expected, *actual, *tolerance);
+    for (const std::string& difference : comparison.differences) std::cout << difference << "\n";
+    char largest[32];
+    std::snprintf(largest, sizeof largest, "%.2g", comparison.largest_number_difference);
+    std::cout << "largest difference " << largest << "\n";
+    return comparison.differences.empty() ? 0 : 1;
 }

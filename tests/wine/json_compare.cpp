@@ -1,5 +1,6 @@
 #include "tests/wine/json_compare.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace knotwell::test {
@@ -10,21 +11,21 @@ using nlohmann::json;
 struct Comparison {
     double tolerance;
     std::size_t limit;
-    std::vector<std::string> differences;
+    JsonComparison result;
 
-    bool Full() const { return differences.size() >= limit; }
-
+    // Past the limit the walk goes on for the largest difference alone.
     void Note(const std::string& path, const std::string& what) {
-        if (!Full()) differences.push_back((path.empty() ? "/" : path) + ": " + what);
+        if (result.differences.size() < limit) result.differences.push_back((path.empty() ? "/" : path) + ": " + what);
     }
 
     void Compare(const json& expected, const json& actual, const std::string& path) {
-        if (Full()) return;
         if (expected.is_number() && actual.is_number()) {
             const double a = expected.get<double>();
             const double b = actual.get<double>();
+            const double difference = std::fabs(a - b);
             // NaN is never within tolerance, so it cannot hide a difference.
-            if (!(std::fabs(a - b) <= tolerance)) Note(path, expected.dump() + " against " + actual.dump());
+            if (!(difference <= tolerance)) Note(path, expected.dump() + " against " + actual.dump());
+            result.largest_number_difference = std::max(result.largest_number_difference, difference);
             return;
         }
         if (expected.type() != actual.type()) {
@@ -57,11 +58,10 @@ struct Comparison {
 
 }  // namespace
 
-std::vector<std::string> JsonDifferences(const json& expected, const json& actual, double tolerance,
-                                         std::size_t limit) {
+JsonComparison CompareJson(const json& expected, const json& actual, double tolerance, std::size_t limit) {
     Comparison comparison{tolerance, limit, {}};
     comparison.Compare(expected, actual, "");
-    return comparison.differences;
+    return comparison.result;
 }
 
 }  // namespace knotwell::test

@@ -28,18 +28,34 @@ const Case kCases[] = {
     {"Strings", R"(["Knotwell"])", R"(["Knotwel"])", {"/0: \"Knotwell\" against \"Knotwel\""}},
 };
 
-class JsonDifferencesTest : public ::testing::TestWithParam<Case> {};
+class CompareJsonTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(JsonDifferencesTest, NamesEachDifferenceByItsPath) {
+TEST_P(CompareJsonTest, NamesEachDifferenceByItsPath) {
     const Case& c = GetParam();
-    EXPECT_EQ(JsonDifferences(json::parse(c.expected), json::parse(c.actual), 1e-9), c.differences);
+    EXPECT_EQ(CompareJson(json::parse(c.expected), json::parse(c.actual), 1e-9).differences, c.differences);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonDifferencesTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, CompareJsonTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(JsonDifferences, StopsAtTheLimit) {
-    EXPECT_EQ(JsonDifferences(json::parse("[1, 2, 3]"), json::parse("[4, 5, 6]"), 1e-9, 2).size(), 2u);
+TEST(CompareJson, StopsAtTheLimit) {
+    EXPECT_EQ(CompareJson(json::parse("[1, 2, 3]"), json::parse("[4, 5, 6]"), 1e-9, 2).differences.size(), 2u);
+}
+
+// How close two runs came, whether they agree or not: every pair of numbers
+// counts, nested or past the limit of differences named.
+TEST(CompareJson, MeasuresTheLargestDifferenceOfAnyTwoNumbers) {
+    const json expected = json::parse(R"({"a": [1, 2.5], "b": {"c": 10}, "d": "x"})");
+    EXPECT_EQ(CompareJson(expected, json::parse(R"({"a": [1, 2.5], "b": {"c": 10}, "d": "x"})"), 0)
+                  .largest_number_difference,
+              0.0);
+    const JsonComparison within =
+        CompareJson(expected, json::parse(R"({"a": [1.25, 2.5], "b": {"c": 9.5}, "d": "x"})"), 1);
+    EXPECT_TRUE(within.differences.empty());
+    EXPECT_EQ(within.largest_number_difference, 0.5);
+    const JsonComparison beyond = CompareJson(json::parse("[1, 2, 3]"), json::parse("[1.5, 2, 6]"), 0.1, 1);
+    EXPECT_EQ(beyond.differences, std::vector<std::string>{"/0: 1 against 1.5"});
+    EXPECT_EQ(beyond.largest_number_difference, 3.0);
 }
 
 }  // namespace
