@@ -91,12 +91,11 @@ void ReportRefusals(const host::Host& host, const CommandWatch& watch, const Che
     std::map<PF_Cmd, std::pair<std::string, bool>> render_thread;  // the calls, whether one changes the project
     std::vector<PF_Cmd> order;
     for (const host::Refusal& refusal : host.refusals()) {
-        const std::string during = Circumstances(watch.RefusedDuring(refusal.cmd), {});
         const std::string count = refusal.count > 1 ? " (x" + std::to_string(refusal.count) + ")" : "";
         const std::string_view call = host::RenderThreadRefusedCall(refusal.what);
         if (call.empty()) {
             listener.found(CommandOrOutside(refusal.cmd) + ": the host does not serve " + refusal.what + count +
-                           during);
+                           Circumstances(watch.RefusedDuring(refusal.cmd), {}));
             continue;
         }
         auto [entry, added] = render_thread.try_emplace(refusal.cmd);
