@@ -54,7 +54,13 @@ void Host::Shutdown() {
 
 const Command* Host::CurrentCommand() const { return commands_.empty() ? nullptr : &commands_.back(); }
 
+void Host::WatchCommands(CommandWatch watch) {
+    command_watch_ = std::move(watch);
+    ledger_.WatchFaults(command_watch_.refused);
+}
+
 void Host::RecordRefusal(std::string what) {
+    if (command_watch_.refused) command_watch_.refused(what);
     Refusal refusal{std::move(what), {}, -1, 1};
     if (const Command* command = CurrentCommand()) {
         refusal.effect = command->type->display_name();

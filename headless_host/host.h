@@ -137,12 +137,14 @@ public:
     // For those that look at the project around a command (tests, the
     // check's progress): `started` is called as a command is sent, with
     // the number its first host call will have (it is then the current
-    // command), and `ended` with its record once it returned.
+    // command), `ended` with its record once it returned, and `refused`
+    // with each refusal and each fault of the ledger as it is recorded.
     struct CommandWatch {
         std::function<void(PF_Cmd cmd, long first_call)> started;
         std::function<void(const CommandRecord&)> ended;
+        std::function<void(const std::string& what)> refused;
     };
-    void WatchCommands(CommandWatch watch) { command_watch_ = std::move(watch); }
+    void WatchCommands(CommandWatch watch);
     // Every host call a plug-in makes, as one line ("LiteGlow PF_Cmd_RENDER:
     // new_world -> 0") handed to `sink`; none when empty.
     void TraceCalls(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "headless_host/check/command_watch.h"
 #include "headless_host/check/fault_oracle.h"
 #include "headless_host/check/lifecycle.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
+#include "headless_host/driving/render_thread.h"
 #include "headless_host/loading/plugin_library.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::check {
 namespace {
@@ -81,27 +85,71 @@ void ReportLeaks(const std::string& report, const std::string& context, const Ch
     for (std::string line; std::getline(lines, line);) listener.found("leaks: " + line + context);
 }
 
+// One line per command for what the host refused there: the calls the
+// render thread refused, as one finding, and each other refusal.
+void ReportRefusals(const host::Host& host, const CommandWatch& watch, const CheckListener& listener) {
+    std::map<PF_Cmd, std::pair<std::string, bool>> render_thread;  // the calls, whether one changes the project
+    std::vector<PF_Cmd> order;
+    for (const host::Refusal& refusal : host.refusals()) {
+        const std::string count = refusal.count > 1 ? " (x" + std::to_string(refusal.count) + ")" : "";
+        const std::string_view call = host::RenderThreadRefusedCall(refusal.what);
+        if (call.empty()) {
+            listener.found(CommandOrOutside(refusal.cmd) + ": the host does not serve " + refusal.what + count +
+                           Circumstances(watch.RefusedDuring(refusal.cmd), {}));
+            continue;
+        }
+        auto [entry, added] = render_thread.try_emplace(refusal.cmd);
+        if (added) order.push_back(refusal.cmd);
+        entry->second.first += (entry->second.first.empty() ? "" : ", ") + std::string(call) + count;
+        entry->second.second |= host::ChangesProject(call);
+    }
+    for (const PF_Cmd cmd : order) {
+        const auto& [calls, changes] = render_thread.at(cmd);
+        listener.found(host::CommandName(cmd) +
+                       (changes ? ": changes the project from the render thread, refused "
+                                : ": makes calls the render thread refuses, refused ") +
+                       host::SinceText(host::kRenderThreadFrom) + ": " + calls +
+                       Circumstances(watch.RefusedDuring(cmd), {}));
+    }
+}
+
+// From 2022 an effect that does not declare it can render frames on
+// several threads at once is rendered one frame at a time, marked so.
+void NoteThreadedRendering(const host::EffectType& type, const CheckListener& listener) {
+    if (type.release() < host::kMultiFrameRenderingFrom) return;
+    if ((type.setup_out().out_flags2 & PF_OutFlag2_SUPPORTS_THREADED_RENDERING) != 0) return;
+    listener.noted("PF_Cmd_GLOBAL_SETUP: no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: renders one frame at a time, "
+                   "and the Effect Controls panel marks it with a warning icon (" +
+                   host::SinceText(host::kMultiFrameRenderingFrom) + ")");
+}
+
+// A host set up as the settings ask, telling `watch`.
+void SetUp(host::Host& host, const CheckSettings& settings, CommandWatch& watch) {
+    host.AskRelease(settings.release);
+    if (settings.trace) host.TraceCalls(settings.trace);
+    watch.Attach(host);
+}
+
 // The clean life; returns the names of its host calls, call n at n - 1.
 std::vector<std::string> CleanRun(const fs::path& library, const host::PropertyList& properties,
-                                  host::Generation generation, const CheckListener& listener) {
+                                  host::Generation generation, const CheckSettings& settings,
+                                  const CheckListener& listener) {
+    CommandWatch watch(listener, "");
     host::Host host(generation);
+    SetUp(host, settings, watch);
     host.calls().KeepTrace();
-    host.WatchCommands({[&](PF_Cmd cmd, long) { listener.started(host::CommandName(cmd)); }, {}});
     try {
         // Before the life, which may not come back: the type keeps the reply.
-        CheckOutFlags(host.Load(library).GlobalSetup(), properties, listener);
-        LiveThrough(host, library);
+        host::EffectType& type = host.Load(library);
+        const host::Reply& setup = type.GlobalSetup();
+        CheckOutFlags(setup, properties, listener);
+        if (setup.err == PF_Err_NONE) NoteThreadedRendering(type, listener);
+        LiveThrough(host, library, [&](const std::string& context) { watch.Rendering(context); });
     } catch (const std::exception& error) {
         listener.found("load: " + std::string(error.what()));
     }
-    for (const host::CommandRecord& command : host.command_log()) {
-        if (command.err == PF_Err_NONE) continue;
-        listener.found(host::CommandName(command.cmd) + ": answered error " + std::to_string(command.err));
-    }
-    for (const host::Refusal& refusal : host.refusals()) {
-        listener.found(CommandOrOutside(refusal.cmd) + ": the host does not serve " + refusal.what +
-                       (refusal.count > 1 ? " (" + std::to_string(refusal.count) + " times)" : ""));
-    }
+    for (const std::string& error : watch.errors()) listener.found(error);
+    ReportRefusals(host, watch, listener);
     ReportLeaks(host.LeakReport(), "", listener);
     return {host.calls().trace().begin(), host.calls().trace().end()};
 }
@@ -118,20 +166,21 @@ std::vector<long> CallsToFail(long total, long cap) {
 // returns a pointer, with null: it must leave nothing behind that the
 // failure does not excuse, and the command that made the call must answer
 // with an error unless nothing could be done about it.
-void FailingRun(const fs::path& library, host::Generation generation, long n, const std::string& name,
-                bool null_result, const CheckListener& listener) {
+void FailingRun(const fs::path& library, host::Generation generation, const CheckSettings& settings, long n,
+                const std::string& name, bool null_result, const CheckListener& listener) {
     const std::string failing =
         " with call " + std::to_string(n) + " (" + name + ")" + (null_result ? " giving null" : " failing");
+    CommandWatch watch(listener, failing);
     host::Host host(generation);
+    SetUp(host, settings, watch);
     if (null_result) {
         host.faults().null_nth = n;
     } else {
         host.faults().fail_nth = n;
         host.faults().fail_nth_code = kInjectedError;
     }
-    host.WatchCommands({[&](PF_Cmd cmd, long) { listener.started(host::CommandName(cmd) + failing); }, {}});
     try {
-        LiveThrough(host, library);
+        LiveThrough(host, library, [&](const std::string& context) { watch.Rendering(context); });
     } catch (const std::exception& error) {
         listener.found("load: " + std::string(error.what()) + failing);
     }
@@ -145,20 +194,28 @@ void FailingRun(const fs::path& library, host::Generation generation, long n, co
 
 }  // namespace
 
-void CheckLibrary(const fs::path& given, int level, const CheckListener& listener) {
-    listener.started("load");
+std::string Circumstances(const std::string& context, const std::vector<std::string>& refused) {
+    std::string text = context.empty() ? "" : " (" + context + ")";
+    for (const std::string& what : refused) {
+        text += (&what == &refused.front() ? " after the host refused: " : "; ") + what;
+    }
+    return text;
+}
+
+void CheckLibrary(const fs::path& given, const CheckSettings& settings, const CheckListener& listener) {
+    listener.started("load", "");
     // The system's loader takes a bare file name for one to search for.
     const fs::path library = fs::absolute(given);
     const auto checked = CheckProperties(library, listener);
     if (!checked) return;
     const auto& [properties, generation] = *checked;
-    const std::vector<std::string> trace = CleanRun(library, properties, generation, listener);
-    if (level < kFaultLevel) return;
-    for (const long n : CallsToFail(static_cast<long>(trace.size()), RerunCap(level))) {
+    const std::vector<std::string> trace = CleanRun(library, properties, generation, settings, listener);
+    if (settings.level < kFaultLevel) return;
+    for (const long n : CallsToFail(static_cast<long>(trace.size()), RerunCap(settings.level))) {
         const std::string& name = trace[static_cast<std::size_t>(n - 1)];
-        FailingRun(library, generation, n, name, false, listener);
+        FailingRun(library, generation, settings, n, name, false, listener);
         // A suite can be refused with a code or handed out as null.
-        if (name == "AcquireSuite") FailingRun(library, generation, n, name, true, listener);
+        if (name == "AcquireSuite") FailingRun(library, generation, settings, n, name, true, listener);
     }
 }
 

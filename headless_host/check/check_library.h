@@ -3,12 +3,19 @@
 // life (lifecycle.h) with every command answered without error, the out
 // flags of global setup as the property list declares them, nothing the
 // host does not serve, nothing left behind; from level 6 on, the life again
-// with one host call failing in each run.
+// with one host call failing in each run. It plays the release the library
+// declares or one asked for: from CC 2015 a render command may not change
+// the project; from 2022 an effect that cannot render frames in parallel
+// gets a note.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "headless_host/generation.h"
 
 namespace knotwell::check {
 
@@ -20,12 +27,30 @@ inline constexpr int kFaultLevel = 6;
 
 struct CheckListener {
     // A command is being sent: "PF_Cmd_SMART_RENDER", and in the runs with
-    // a failing call "PF_Cmd_SMART_RENDER with call 17 (checkout_layer) failing".
-    std::function<void(const std::string& command)> started;
+    // a failing call "PF_Cmd_SMART_RENDER with call 17 (checkout_layer) failing";
+    // for a render, what it renders with ("64x48, 8 bits, controls: ..."), else "".
+    std::function<void(const std::string& command, const std::string& context)> started;
     // One finding: "COMMAND: what", one line.
     std::function<void(const std::string& finding)> found;
+    // One note: what the release makes of the library, no fault of its own.
+    std::function<void(const std::string& note)> noted;
+    // The host refused something, or recorded a fault, during the command
+    // started last (each once per command): named if the command crashes.
+    std::function<void(const std::string& what)> refused;
 };
 
-void CheckLibrary(const std::filesystem::path& library, int level, const CheckListener& listener);
+struct CheckSettings {
+    int level = kDefaultLevel;
+    // The release to play; none: the one the library declares.
+    std::optional<host::InterfaceVersion> release;
+    // When set, every host call as one line.
+    std::function<void(const std::string&)> trace;
+};
+
+// " (64x48, 8 bits, controls: ...) after the host refused: a; b": what a
+// failed command ran with and what the host refused before it failed.
+std::string Circumstances(const std::string& context, const std::vector<std::string>& refused);
+
+void CheckLibrary(const std::filesystem::path& library, const CheckSettings& settings, const CheckListener& listener);
 
 }  // namespace knotwell::check

@@ -5,12 +5,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "headless_host/releases.h"
+
 namespace knotwell::check {
 
 void WriteCheckReport(const std::filesystem::path& file, const std::vector<PluginReport>& reports) {
     nlohmann::json plugins = nlohmann::json::array();
     for (const PluginReport& report : reports) {
-        plugins.push_back({{"path", report.path.string()}, {"findings", report.findings}, {"seconds", report.seconds}});
+        nlohmann::json plugin = {{"path", report.path.string()},
+                                 {"declared_release", report.declared},
+                                 {"findings", report.findings},
+                                 {"notes", report.notes},
+                                 {"seconds", report.seconds}};
+        if (report.release) {
+            plugin["release"] = host::ReleaseText(*report.release);
+            plugin["interface"] = host::InterfaceText(*report.release);
+        }
+        plugins.push_back(plugin);
     }
     std::ofstream out(file, std::ios::binary);
     // A plug-in's text need not be UTF-8: such bytes become U+FFFD.

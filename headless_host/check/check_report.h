@@ -1,4 +1,6 @@
-// The check's report as JSON: {"plugins": [{"path", "findings", "seconds"}]}.
+// The check's report as JSON: {"plugins": [{"path", "release", "interface",
+// "declared_release", "findings", "notes", "seconds"}]}, one entry per
+// library and release it ran in.
 #pragma once
 
 #include <filesystem>

@@ -6,12 +6,17 @@
 #include "headless_host/check/check_library.h"
 #include "headless_host/check/child_process.h"
 #include "headless_host/core/outside_access.h"
+#include "headless_host/loading/plugin_library.h"
 
 namespace knotwell::check {
 namespace {
 
 constexpr std::string_view kStarted = "started ";
+// After a started line: what the render renders with.
+constexpr std::string_view kDuring = "during ";
+constexpr std::string_view kRefused = "refused ";
 constexpr std::string_view kFinding = "finding ";
+constexpr std::string_view kNote = "note ";
 // The child's last word when a plug-in reached outside an image: the
 // finding that stands for its crash.
 constexpr std::string_view kFatal = "fatal ";
@@ -54,40 +59,64 @@ std::string Ending(const ChildEnd& end, const std::string& last, std::chrono::se
 
 }  // namespace
 
-bool CheckHere(const std::filesystem::path& library, int level, std::ostream& out) {
+bool CheckHere(const std::filesystem::path& library, const CheckSettings& settings, std::ostream& out) {
     bool clean = true;
     host::ReportOutsideAccesses(host::FaultStream::kOut, kFatal);
-    CheckLibrary(library, level,
-                 {[&](const std::string& command) {
+    CheckLibrary(library, settings,
+                 {[&](const std::string& command, const std::string& context) {
                       const std::string line = OneLine(command);
                       host::NameOutsidePlace(line + ": ");
-                      out << kStarted << line << std::endl;
+                      out << kStarted << line << "\n";
+                      if (!context.empty()) out << kDuring << OneLine(context) << "\n";
+                      out.flush();
                   },
                   [&](const std::string& finding) {
                       clean = false;
                       out << kFinding << OneLine(finding) << std::endl;
-                  }});
+                  },
+                  [&](const std::string& note) { out << kNote << OneLine(note) << std::endl; },
+                  [&](const std::string& what) { out << kRefused << OneLine(what) << std::endl; }});
     return clean;
 }
 
-PluginReport CheckIsolated(const std::filesystem::path& library, int level, std::chrono::seconds limit) {
+PluginReport CheckIsolated(const std::filesystem::path& library, int level,
+                           std::optional<host::InterfaceVersion> release, bool trace, std::chrono::seconds limit) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    PluginReport report{library, {}, 0};
-    std::string last = "load", fatal;
-    const ChildEnd end = RunChild(CurrentProgram(), {"check", "--one", "--level", std::to_string(level), library.string()},
-                                  limit, [&](const std::string& line) {
-                                      if (line.starts_with(kStarted)) last = line.substr(kStarted.size());
-                                      if (line.starts_with(kFinding)) report.findings.push_back(line.substr(kFinding.size()));
-                                      if (line.starts_with(kFatal)) fatal = line.substr(kFatal.size());
-                                  });
-    if (!fatal.empty()) {
-        report.findings.push_back(fatal);
-    } else if (const std::string ending = Ending(end, last, limit); !ending.empty()) {
-        report.findings.push_back(ending);
-    }
+    const std::optional<host::InterfaceVersion> declared = DeclaredRelease(library);
+    PluginReport report{library, release ? release : declared, !release, {}, {}, 0};
+    std::vector<std::string> args = {"check", "--one", "--level", std::to_string(level)};
+    if (release) args.insert(args.end(), {"--release", host::InterfaceText(*release)});
+    if (trace) args.push_back("--trace");
+    args.push_back(library.string());
+    // The last command started, what it rendered with and what the host
+    // refused during it: the circumstances of a crash.
+    std::string last = "load", during, fatal;
+    std::vector<std::string> refused;
+    const ChildEnd end = RunChild(CurrentProgram(), args, limit, [&](const std::string& line) {
+        const auto rest = [&](std::string_view kind) { return line.substr(kind.size()); };
+        if (line.starts_with(kStarted)) {
+            last = rest(kStarted);
+            during.clear();
+            refused.clear();
+        }
+        if (line.starts_with(kDuring)) during = rest(kDuring);
+        if (line.starts_with(kRefused)) refused.push_back(rest(kRefused));
+        if (line.starts_with(kFinding)) report.findings.push_back(rest(kFinding));
+        if (line.starts_with(kNote)) report.notes.push_back(rest(kNote));
+        if (line.starts_with(kFatal)) fatal = rest(kFatal);
+    });
+    const std::string ending = fatal.empty() ? Ending(end, last, limit) : fatal;
+    if (!ending.empty()) report.findings.push_back(ending + Circumstances(during, refused));
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return report;
+}
+
+std::optional<host::InterfaceVersion> DeclaredRelease(const std::filesystem::path& library) {
+    std::string error;
+    const auto properties = host::ReadPropertyList(library, &error);
+    if (!properties) return std::nullopt;
+    return host::InterfaceVersion{properties->spec_version_major, properties->spec_version_minor};
 }
 
 }  // namespace knotwell::check

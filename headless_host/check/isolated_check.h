@@ -1,28 +1,43 @@
 // The check of one library in a process of its own: the tool runs itself
-// as `check --one LIBRARY`, which tells each command as it starts and each
-// finding as it is made, one line each, so that a crash or a hang is named
-// with the last command started.
+// as `check --one LIBRARY`, which tells each command as it starts (with
+// what a render renders with), what the host refused during it, and each
+// finding and note as it is made, one line each, so that a crash or a hang
+// is named with the last command started and what led to it.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "headless_host/check/check_library.h"
+#include "headless_host/generation.h"
 
 namespace knotwell::check {
 
 struct PluginReport {
     std::filesystem::path path;
+    // The release it ran in; none when its property list could not tell.
+    std::optional<host::InterfaceVersion> release;
+    bool declared = true;  // the release the library declares, none asked
     std::vector<std::string> findings;  // "COMMAND: what"
+    std::vector<std::string> notes;     // "COMMAND: what", no fault of the library
     double seconds = 0;
 };
 
 // `check --one`: checks `library` in this process, telling it on `out`.
 // Returns whether there was no finding.
-bool CheckHere(const std::filesystem::path& library, int level, std::ostream& out);
+bool CheckHere(const std::filesystem::path& library, const CheckSettings& settings, std::ostream& out);
 
-// Checks `library` in a child process stopped after `limit`.
-PluginReport CheckIsolated(const std::filesystem::path& library, int level, std::chrono::seconds limit);
+// Checks `library` in a child process stopped after `limit`, in `release`
+// (none: the one it declares); with `trace`, the child prints every host
+// call on its standard error, which is this process's.
+PluginReport CheckIsolated(const std::filesystem::path& library, int level,
+                           std::optional<host::InterfaceVersion> release, bool trace, std::chrono::seconds limit);
+
+// The interface version the library's property list declares, or none.
+std::optional<host::InterfaceVersion> DeclaredRelease(const std::filesystem::path& library);
 
 }  // namespace knotwell::check

@@ -1,15 +1,22 @@
 #include "headless_host/check/lifecycle.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/pixels/layer_image.h"
+#include "headless_host/suites/call_arguments.h"
 
 namespace knotwell::check {
 namespace {
+
+using Rendering = std::function<void(const std::string&)>;
 
 struct Size {
     A_long width;
@@ -19,7 +26,25 @@ struct Size {
 // The smallest image, an ordinary one and one of odd sides, whose rows are
 // no multiple of any alignment.
 constexpr Size kSizes[] = {{1, 1}, {64, 48}, {333, 199}};
-constexpr PF_PixelFormat kDepths[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+
+// The depths an effect declares: 8 bits always, 16 with
+// PF_OutFlag_DEEP_COLOR_AWARE, float only with PF_OutFlag2_FLOAT_COLOR_AWARE
+// and smart rendering, the only way a host hands out float images.
+std::vector<PF_PixelFormat> DeclaredDepths(const PF_OutData& declared) {
+    std::vector<PF_PixelFormat> depths = {PF_PixelFormat_ARGB32};
+    if ((declared.out_flags & PF_OutFlag_DEEP_COLOR_AWARE) != 0) depths.push_back(PF_PixelFormat_ARGB64);
+    constexpr PF_OutFlags2 float_smart = PF_OutFlag2_FLOAT_COLOR_AWARE | PF_OutFlag2_SUPPORTS_SMART_RENDER;
+    if ((declared.out_flags2 & float_smart) == float_smart) depths.push_back(PF_PixelFormat_ARGB128);
+    return depths;
+}
+
+const char* DepthText(PF_PixelFormat depth) {
+    switch (depth) {
+        case PF_PixelFormat_ARGB64: return "16 bits";
+        case PF_PixelFormat_ARGB128: return "32 bits float";
+        default: return "8 bits";
+    }
+}
 
 // A control's range and default, in the units a user sets it in.
 struct Range {
@@ -64,8 +89,51 @@ const PF_EffectWorld& Pattern(const PF_EffectWorld& input) {
     return world->effect_world();
 }
 
-// A frame with the test pattern as the input; false when it failed.
-bool Rendered(host::EffectInstance& instance) {
+std::string Joined(std::initializer_list<double> numbers) {
+    std::string text;
+    for (const double number : numbers) text += (text.empty() ? "" : ",") + host::NumberText(number);
+    return text;
+}
+
+// "Amount 5, Mode 1, Center 32,24": each control with a value as the
+// render will check it out.
+std::string ControlsText(const host::EffectInstance& instance) {
+    std::string text;
+    for (PF_ParamIndex index = 1; index < instance.num_params(); ++index) {
+        const PF_ParamDef& def = instance.Definition(index);
+        switch (def.param_type) {
+            case PF_Param_SLIDER: case PF_Param_FIX_SLIDER: case PF_Param_FLOAT_SLIDER: case PF_Param_ANGLE:
+            case PF_Param_CHECKBOX: case PF_Param_POPUP: case PF_Param_POINT: case PF_Param_POINT_3D:
+            case PF_Param_COLOR: break;
+            default: continue;
+        }
+        std::string value;
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, double>) value = Joined({v});
+                else if constexpr (std::is_same_v<V, AEGP_TwoDVal>) value = Joined({v.x, v.y});
+                else if constexpr (std::is_same_v<V, AEGP_ThreeDVal>) value = Joined({v.x, v.y, v.z});
+                else if constexpr (std::is_same_v<V, AEGP_ColorVal>) value = Joined({v.redF, v.greenF, v.blueF});
+            },
+            instance.Control(index, 0));
+        if (value.empty()) continue;
+        // A control without a name by its index.
+        const std::string name = def.name[0] != '\0' ? def.name : "#" + std::to_string(index);
+        text += (text.empty() ? "" : ", ") + name + " " + value;
+    }
+    return text;
+}
+
+// A frame of `size` and `depth` with the test pattern as the input, told
+// first; false when it failed.
+bool Rendered(host::EffectInstance& instance, Size size, PF_PixelFormat depth, const Rendering& rendering) {
+    instance.SetInput(size.width, size.height, depth);
+    if (rendering) {
+        const std::string controls = ControlsText(instance);
+        rendering(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " + DepthText(depth) +
+                  (controls.empty() ? "" : ", controls: " + controls));
+    }
     instance.SetInputSource([](PF_EffectWorld& input) { host::CopyWorld(&Pattern(input), &input, nullptr, nullptr); });
     return instance.Render(0).err() == PF_Err_NONE;
 }
@@ -73,36 +141,34 @@ bool Rendered(host::EffectInstance& instance) {
 // Flatten, resetup and the renders, until one fails: every size at every
 // depth with the controls at their defaults, every control at its low end and at its high end, and a
 // frame at half resolution.
-void Use(host::Host& host, host::EffectInstance& instance) {
+void Use(host::Host& host, host::EffectInstance& instance, const Rendering& rendering) {
     if (instance.SequenceFlatten().err != PF_Err_NONE) return;
     if (instance.SequenceResetup().err != PF_Err_NONE) return;
-    for (const PF_PixelFormat depth : kDepths) {
+    for (const PF_PixelFormat depth : DeclaredDepths(instance.type().setup_out())) {
         for (const Size size : kSizes) {
-            instance.SetInput(size.width, size.height, depth);
-            if (!Rendered(instance)) return;
+            if (!Rendered(instance, size, depth, rendering)) return;
         }
     }
     const Size ordinary = kSizes[1];
-    instance.SetInput(ordinary.width, ordinary.height, PF_PixelFormat_ARGB32);
     for (const auto end : {&Range::low, &Range::high, &Range::dephault}) {
         SetEveryControl(instance, end);
-        if (end != &Range::dephault && !Rendered(instance)) return;
+        if (end != &Range::dephault && !Rendered(instance, ordinary, PF_PixelFormat_ARGB32, rendering)) return;
     }
     project::Composition& comp = host.project().composition();
     comp.downsample_x = comp.downsample_y = {1, 2};
-    instance.SetInput(ordinary.width / 2, ordinary.height / 2, PF_PixelFormat_ARGB32);
-    Rendered(instance);
+    Rendered(instance, {ordinary.width / 2, ordinary.height / 2}, PF_PixelFormat_ARGB32, rendering);
     comp.downsample_x = comp.downsample_y = {1, 1};
 }
 
 }  // namespace
 
-void LiveThrough(host::Host& host, const std::filesystem::path& library) {
+void LiveThrough(host::Host& host, const std::filesystem::path& library, const Rendering& rendering) {
     host::EffectType& type = host.Load(library);
     if (type.GlobalSetup().err == PF_Err_NONE) {
         host::EffectInstance& instance = type.NewInstance();
         if (type.WithdrawIfSetupFailed(instance) == PF_Err_NONE) {
-            Use(host, instance);
+            Use(host, instance, rendering);
+            if (rendering) rendering("");
             type.DeleteInstance(instance);
         }
     }

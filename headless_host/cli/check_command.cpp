@@ -1,32 +1,81 @@
 #include "headless_host/cli/check_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "headless_host/check/check_report.h"
-#include "headless_host/check/isolated_check.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/terminal_text.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::cli {
 
+namespace {
+
+// The releases a library is checked in: its own, then those asked for of
+// its generation, each once; the others named in `skipped`.
+std::vector<std::optional<host::InterfaceVersion>> ReleasesOf(const std::filesystem::path& plugin,
+                                                              const std::vector<host::InterfaceVersion>& asked,
+                                                              std::vector<host::InterfaceVersion>& skipped) {
+    std::vector<std::optional<host::InterfaceVersion>> releases = {std::nullopt};
+    const std::optional<host::InterfaceVersion> declared = check::DeclaredRelease(plugin);
+    if (!declared) return releases;
+    for (const host::InterfaceVersion release : asked) {
+        if (host::GenerationOf(release) != host::GenerationOf(*declared)) {
+            skipped.push_back(release);
+        } else if (release != *declared && std::find(releases.begin(), releases.end(), release) == releases.end()) {
+            releases.push_back(release);
+        }
+    }
+    return releases;
+}
+
+// "[CC 2015 (interface 13.9)] " before what a release asked for found;
+// nothing in the library's own release.
+std::string Tag(const check::PluginReport& report) {
+    return report.declared || !report.release ? "" : "[" + host::ReleaseText(*report.release) + "] ";
+}
+
+void Print(const check::PluginReport& report, int level, std::ostream& out) {
+    const std::string name = Printable(report.path.string()) + ": " + Tag(report);
+    for (const std::string& finding : report.findings) out << name << Printable(finding) << "\n";
+    for (const std::string& note : report.notes) out << name << "note: " << Printable(note) << "\n";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", report.seconds);
+    const std::size_t count = report.findings.size();
+    out << name << (count == 0 ? "no" : std::to_string(count)) << (count == 1 ? " finding" : " findings")
+        << " at level " << level << " in " << seconds;
+    if (report.declared && report.release) out << ", in its own release " << host::ReleaseText(*report.release);
+    out << std::endl;
+}
+
+}  // namespace
+
 int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+    std::vector<host::InterfaceVersion> skipped;
+    std::vector<std::vector<std::optional<host::InterfaceVersion>>> runs;
+    long total = 0;
+    for (const std::filesystem::path& plugin : options.plugins) {
+        total += static_cast<long>(runs.emplace_back(ReleasesOf(plugin, options.releases, skipped)).size());
+    }
+    for (const host::InterfaceVersion release : options.releases) {
+        if (std::find(skipped.begin(), skipped.end(), release) == skipped.end()) continue;
+        out << "skipped " << host::ReleaseText(release) << " for the libraries of the other generation\n";
+    }
     Progress progress(err, options.progress);
-    progress.Start("check", static_cast<long>(options.plugins.size()));
+    progress.Start("check", total);
     std::vector<check::PluginReport> reports;
     bool any = false;
-    for (const std::filesystem::path& plugin : options.plugins) {
-        const check::PluginReport& report = reports.emplace_back(check::CheckIsolated(plugin, options.level, options.timeout));
-        const std::string name = Printable(plugin.string());
-        for (const std::string& finding : report.findings) out << name << ": " << Printable(finding) << "\n";
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.2f s", report.seconds);
-        const std::size_t count = report.findings.size();
-        out << name << ": " << (count == 0 ? "no" : std::to_string(count)) << (count == 1 ? " finding" : " findings")
-            << " at level " << options.level << " in " << seconds << std::endl;
-        any |= count > 0;
-        progress.Advance();
+    for (std::size_t i = 0; i < options.plugins.size(); ++i) {
+        for (const std::optional<host::InterfaceVersion>& release : runs[i]) {
+            const check::PluginReport& report = reports.emplace_back(
+                check::CheckIsolated(options.plugins[i], options.level, release, options.trace, options.timeout));
+            Print(report, options.level, out);
+            any |= !report.findings.empty();
+            progress.Advance();
+        }
     }
     progress.Finish();
     if (!options.json.empty()) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "headless_host/check/check_library.h"
+#include "headless_host/check/isolated_check.h"
+#include "headless_host/generation.h"
 
 namespace knotwell::cli {
 
@@ -17,10 +19,15 @@ struct CheckOptions {
     std::chrono::seconds timeout{60};  // per library
     std::filesystem::path json;        // the report, when given
     bool progress = false;             // draw a progress bar on `err`
+    // Releases to check in besides each library's own; one of the other
+    // generation than a library's is skipped for it, and said so once.
+    std::vector<host::InterfaceVersion> releases;
+    bool trace = false;  // every host call on stderr
 };
 
-// One line per finding ("PLUGIN: COMMAND: what") and a summary line per
-// library on `out`. Returns the exit code: 0 without findings, 1 with.
+// One line per finding ("PLUGIN: COMMAND: what", with "[RELEASE] " after
+// the plug-in in a release asked for) and per note ("PLUGIN: note: ...",
+// not counted), and a summary line per library and release on `out`. Returns the exit code: 0 without findings, 1 with.
 // Each library's check runs this process's program again (`check --one`),
 // so only knotwell-host itself calls this.
 int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err);

@@ -84,7 +84,16 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     check_command->add_option("--json", check_json, "also write the report to this file");
-    // The child side of one library's check; the tool runs itself with it.
+    std::vector<std::string> check_releases;
+    check_command
+        ->add_option("--release", check_releases,
+                     "also check in this release (repeatable): CS5, CC 2015, 2022, newest, ... or an interface "
+                     "version such as 13.9; each library is checked in its own release too")
+        ->check(kRelease);
+    check_command->add_flag("--trace", check.trace,
+                            "print every host call a plug-in makes, with its arguments and result, on stderr");
+    // The child side of one library's check; the tool runs itself with it,
+    // in the one release given, else the library's own.
     check_command->add_flag("--one", check_one)->group("");
 
     // CLI11 parses the arguments last to first.
@@ -116,7 +125,15 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
                 err << "knotwell-host: check --one takes one plug-in library\n";
                 return 2;
             }
-            return check::CheckHere(check_plugins.front(), check.level, out) ? 0 : 1;
+            check::CheckSettings settings{check.level, std::nullopt, {}};
+            if (!check_releases.empty()) settings.release = host::ParseRelease(check_releases.front(), nullptr);
+            if (check.trace) {
+                settings.trace = [&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; };
+            }
+            return check::CheckHere(check_plugins.front(), settings, out) ? 0 : 1;
+        }
+        for (const std::string& release : check_releases) {
+            check.releases.push_back(*host::ParseRelease(release, nullptr));
         }
         check.plugins.assign(check_plugins.begin(), check_plugins.end());
         check.timeout = std::chrono::seconds(check_timeout);

@@ -245,7 +245,7 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         probe.prepare = [&](host::Host& host) {
             host::ReportOutsideAccesses(host::FaultStream::kErr, "knotwell-host: ");
             host.WatchCommands({[&host](PF_Cmd, long) { NameCurrentCommand(host); },
-                                [&host](const host::CommandRecord&) { NameCurrentCommand(host); }});
+                                [&host](const host::CommandRecord&) { NameCurrentCommand(host); }, {}});
             if (options.trace) {
                 host.TraceCalls([&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; });
             }

@@ -60,7 +60,10 @@ void Ledger::SetDetail(std::string_view kind, const void* id, std::string detail
     if (item != items->second.end()) item->second.detail = std::move(detail);
 }
 
-void Ledger::RecordFault(std::string line) { faults_.push_back(std::move(line)); }
+void Ledger::RecordFault(std::string line) {
+    if (watch_faults_) watch_faults_(line);
+    faults_.push_back(std::move(line));
+}
 
 std::string Ledger::LeakReport() const {
     std::string report;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ public:
     void SetDetail(std::string_view kind, const void* id, std::string detail);
 
     void RecordFault(std::string line);
+    // `watch` hears each fault as it is recorded.
+    void WatchFaults(std::function<void(const std::string&)> watch) { watch_faults_ = std::move(watch); }
     const std::vector<std::string>& Faults() const { return faults_; }
 
     // One line per fault and per item still open; empty when clean.
@@ -45,6 +48,7 @@ private:
     };
     std::map<std::string, std::map<std::string, Item, std::less<>>, std::less<>> open_;
     std::vector<std::string> faults_;
+    std::function<void(const std::string&)> watch_faults_;
 };
 
 }  // namespace knotwell::host

@@ -13,9 +13,12 @@ namespace {
 
 // The composition's depth, or the most the effect declared it handles:
 // 16 bits with PF_OutFlag_DEEP_COLOR_AWARE, float with
-// PF_OutFlag2_FLOAT_COLOR_AWARE, else 8.
+// PF_OutFlag2_FLOAT_COLOR_AWARE and smart rendering, else 8.
 PF_PixelFormat FormatFor(int bit_depth, const PF_OutData& declared) {
-    if (bit_depth >= 32 && (declared.out_flags2 & PF_OutFlag2_FLOAT_COLOR_AWARE) != 0) return PF_PixelFormat_ARGB128;
+    if (bit_depth >= 32 && (declared.out_flags2 & PF_OutFlag2_FLOAT_COLOR_AWARE) != 0 &&
+        (declared.out_flags2 & PF_OutFlag2_SUPPORTS_SMART_RENDER) != 0) {
+        return PF_PixelFormat_ARGB128;
+    }
     if (bit_depth >= 16 && (declared.out_flags & PF_OutFlag_DEEP_COLOR_AWARE) != 0) return PF_PixelFormat_ARGB64;
     return PF_PixelFormat_ARGB32;
 }

@@ -34,6 +34,9 @@ bool Among(std::string_view call, const auto& calls) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
+constexpr std::string_view kChangeRefused = ": the project cannot be changed from the render thread";
+constexpr std::string_view kCallRefused = ": refused on the render thread";
+
 }  // namespace
 
 bool IsRenderCommand(PF_Cmd cmd) {
@@ -53,11 +56,19 @@ std::string RenderThreadRefusal(const Host& host, std::string_view call) {
     const Command* command = host.CurrentCommand();
     if (!command || !IsRenderCommand(command->cmd) || command->type->release() < kRenderThreadFrom) return "";
     const std::string since = " (" + SinceText(kRenderThreadFrom) + ")";
-    if (Among(call, kChangingCalls)) {
-        return std::string(call) + ": the project cannot be changed from the render thread" + since;
-    }
-    if (Among(call, kRefusedCalls)) return std::string(call) + ": refused on the render thread" + since;
+    if (Among(call, kChangingCalls)) return std::string(call).append(kChangeRefused) + since;
+    if (Among(call, kRefusedCalls)) return std::string(call).append(kCallRefused) + since;
     return "";
 }
+
+std::string_view RenderThreadRefusedCall(std::string_view refusal) {
+    const std::size_t colon = refusal.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view rest = refusal.substr(colon);
+    return rest.starts_with(kChangeRefused) || rest.starts_with(kCallRefused) ? refusal.substr(0, colon)
+                                                                               : std::string_view();
+}
+
+bool ChangesProject(std::string_view call) { return Among(call, kChangingCalls); }
 
 }  // namespace knotwell::host

@@ -26,7 +26,7 @@ HostMutex& Recording() {
 
 bool TracingCalls() noexcept { return Host::Active().tracing(); }
 
-void TraceCall(const char* function, const std::string& result) noexcept {
+void TraceCall(std::string_view function, const std::string& result) noexcept {
     try {
         const HostLock recorded(Recording());
         Host::Active().Trace(function, result);

@@ -16,10 +16,12 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "frame/host/ae_types.h"
+#include "headless_host/suites/call_arguments.h"
 
 namespace knotwell::host {
 
@@ -33,20 +35,25 @@ struct CallName {
 // Records what the host's own work threw; never throws.
 void RecordHostFailure(const char* function, const std::exception* failure) noexcept;
 
-// With the host tracing its calls, one line for this call and its result
-// (a number, or for a pointer whether it is null).
+// With the host tracing its calls, one line for each call: its arguments
+// and its result (a number, or for a pointer whether it is null).
 bool TracingCalls() noexcept;
-void TraceCall(const char* function, const std::string& result) noexcept;
+void TraceCall(std::string_view function, const std::string& result) noexcept;
 
 template <class Result>
-void TraceResult(const char* function, const Result& result) noexcept {
-    if (!TracingCalls()) return;
+std::string ResultText(const Result& result) {
+    if constexpr (std::is_pointer_v<Result>) {
+        return result ? "a pointer" : "null";
+    } else {
+        return std::to_string(static_cast<long long>(result));
+    }
+}
+
+// `result` null for a function that returns nothing.
+template <class Result, class... Args>
+void TraceContained(const char* function, const Result* result, const Args&... args) noexcept {
     try {
-        if constexpr (std::is_pointer_v<Result>) {
-            TraceCall(function, result ? "a pointer" : "null");
-        } else {
-            TraceCall(function, std::to_string(static_cast<long long>(result)));
-        }
+        TraceCall(function + ArgumentsText(args...), result ? ResultText(*result) : "done");
     } catch (...) {
         // Out of memory for the line: the call itself still answers.
     }
@@ -61,11 +68,11 @@ struct ContainedCall<Name, Function> {
         try {
             if constexpr (std::is_void_v<Result>) {
                 Function(args...);
-                if (TracingCalls()) TraceCall(Name.value, "done");
+                if (TracingCalls()) TraceContained<int>(Name.value, nullptr, args...);
                 return;
             } else {
                 const Result result = Function(args...);
-                TraceResult(Name.value, result);
+                if (TracingCalls()) TraceContained(Name.value, &result, args...);
                 return result;
             }
         } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include "headless_host/driving/callbacks.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/aegp_suites.h"
+#include "headless_host/suites/call_arguments.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/host_suites.h"
 
@@ -129,6 +130,35 @@ TEST(HostFunctionTest, EverySlotOfEveryTableIsFilled) {
     for (std::size_t slot = 0; slot < offsetof(PF_UtilCallbacks, reserved) / sizeof(UnusedSlot); ++slot) {
         EXPECT_NE(utils[slot], nullptr) << "utils slot " << slot;
     }
+}
+
+// A traced call shows its arguments by their types: numbers, texts in
+// quotes, the inputs a pointer gives (times, rectangles, pixels) and any
+// other pointer, an output among them, as set or null.
+TEST(HostFunctionTest, TracedArgumentsShowByType) {
+    const A_Time time{15, 30};
+    const PF_LRect rect{1, 2, 3, 4};
+    const PF_Pixel pixel{255, 1, 2, 3};
+    const PF_PixelFloat light{1, 0.5f, 0.25f, 0};
+    PF_LRect area{0, 0, 64, 48};
+    A_long count = 7;
+    char buffer[8] = "abc";
+    const std::string long_text(100, 'x');
+    const struct {
+        std::string shown, expected;
+    } cases[] = {
+        {ArgumentsText(static_cast<const char*>("PF Handle Suite"), A_long{2}, static_cast<const void**>(nullptr)),
+         R"(("PF Handle Suite", 2, null))"},
+        {ArgumentsText(&time, time, static_cast<const A_Time*>(nullptr)), "(15/30, 15/30, null)"},
+        {ArgumentsText(&rect, &area, PF_Point{5, -6}), "({1, 2, 3, 4}, {0, 0, 64, 48}, {5, -6})"},
+        {ArgumentsText(&pixel, &light), "(argb{255, 1, 2, 3}, argb{1, 0.5, 0.25, 0})"},
+        {ArgumentsText(&count, static_cast<char*>(buffer), static_cast<const char*>(nullptr)), "(set, set, null)"},
+        {ArgumentsText(A_u_long{4000000000u}, 0.125, PF_Param_POPUP, PF_Boolean{1}), "(4000000000, 0.125, 7, 1)"},
+        {ArgumentsText(static_cast<const char*>("say \"hi\"")), R"(("say \"hi\""))"},
+        {ArgumentsText(long_text.c_str()), "(\"" + std::string(80, 'x') + "\"...)"},
+        {ArgumentsText(), "()"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected);
 }
 
 TEST(HostFunctionTest, TheAppSuiteGivesThePanelsColourAndLanguage) {

@@ -4,11 +4,17 @@
 // (premultiplied: alpha minus each channel). With its "Fail" box checked
 // it answers the render with an error instead. Its 198 "Level" sliders
 // change nothing: they make it an effect of 200 parameters, as some
-// published effects are.
+// published effects are. Built a second time with INVERT_OUT_FLAGS2
+// claiming float colour, which a host gives only to smart-rendering
+// effects.
 #include <cstring>
 
 #include "frame/host/export.h"
 #include "frame/host/pf_effect.h"
+
+#ifndef INVERT_OUT_FLAGS2
+#define INVERT_OUT_FLAGS2 0
+#endif
 
 namespace {
 
@@ -46,6 +52,7 @@ PF_Err Render(PF_InData* in, PF_ParamDef* params[], PF_LayerDef* output) {
 extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
     PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void*) {
     switch (cmd) {
+        case PF_Cmd_GLOBAL_SETUP: out->out_flags2 = INVERT_OUT_FLAGS2; return PF_Err_NONE;
         case PF_Cmd_PARAMS_SETUP: return ParamsSetup(in, out);
         case PF_Cmd_RENDER: return Render(in, params, output);
         default: return PF_Err_NONE;

@@ -19,8 +19,10 @@ protected:
         TestEffectFolder::SetUp();
         invert_ = Install(folder_, pipl::PluginPropertyList("Invert", "Invert by Tests", Generation::kCurrent),
                           HOST_INVERT_EFFECT_PATH);
+        float_invert_ = Install(folder_, pipl::PluginPropertyList("FloatInvert", "Invert by Tests", Generation::kCurrent),
+                                HOST_FLOAT_INVERT_EFFECT_PATH);
     }
-    std::filesystem::path invert_;
+    std::filesystem::path invert_, float_invert_;
 };
 
 // Effects by name; "Invert!" is an Invert whose render fails, "-Invert"
@@ -39,6 +41,8 @@ const Chain kChains[] = {
     {"through a float effect", 32, {"Invert", "Current", "Invert"}, {200, 100, 50, 255}},
     {"a failed render passes its input on", 8, {"Invert!", "Invert"}, {55, 155, 205, 255}},
     {"an effect switched off is left out", 16, {"-Invert", "Current", "Invert"}, {55, 155, 205, 255}},
+    // Float colour without smart rendering: no float images.
+    {"float claimed without smart render", 32, {"FloatInvert"}, {55, 155, 205, 255}},
 };
 
 TEST_F(LayerChainTest, EachEffectStartsFromTheOutputBeforeIt) {
@@ -47,6 +51,7 @@ TEST_F(LayerChainTest, EachEffectStartsFromTheOutputBeforeIt) {
         Host host;
         host.Load(current_);
         host.Load(invert_);
+        host.Load(float_invert_);
         Project& project = host.project();
         project.composition().bit_depth = chain.bit_depth;
         project::Layer& layer = project.AddLayer({.name = "Solid", .width = 6, .height = 4, .duration = 1});

@@ -85,6 +85,7 @@ PF_Err ParamsSetup(PF_InData* in, PF_OutData* out) {
     std::strcpy(def.name, "Mode");
     char choices[] = "One|Two|Three";
     def.u.pd.u.namesptr = choices;
+    def.u.pd.num_choices = 3;
     def.u.pd.value = 1;
     if (!err) err = in->inter.add_param(in->effect_ref, -1, &def);
     def = PF_ParamDef{};

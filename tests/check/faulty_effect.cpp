@@ -1,12 +1,14 @@
 // An effect with one fault, for the check's tests, built once for each
-// FAULTY_FAULT: leaking a handle at global setup, crashing at render, or
-// writing one pixel past its output image at render. Like the test effect,
+// FAULTY_FAULT: leaking a handle at global setup, crashing at render right
+// after asking for a suite the host does not serve, or writing one pixel
+// past its output image at render. Like the test effect,
 // it reports smart rendering only.
 #include <cstdint>
 #include <cstdlib>
 
 #include "frame/host/export.h"
 #include "frame/host/pf_smart_render.h"
+#include "frame/host/sp_basic_suite.h"
 
 #define FAULTY_LEAKS 1
 #define FAULTY_CRASHES 2
@@ -39,7 +41,11 @@ extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_O
             out->num_params = 1;
             return PF_Err_NONE;
         case PF_Cmd_SMART_RENDER:
-            if (kFault == FAULTY_CRASHES) std::abort();
+            if (kFault == FAULTY_CRASHES) {
+                const void* suite = nullptr;
+                in->pica_basicP->AcquireSuite("Faulty Missing Suite", 1, &suite);
+                std::abort();
+            }
             if (kFault == FAULTY_OVERRUNS) WritePastOutput(in, static_cast<PF_SmartRenderExtra*>(extra));
             return PF_Err_NONE;
         default:

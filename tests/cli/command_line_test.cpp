@@ -182,8 +182,8 @@ TEST(CommandLine, VersionIsTheReleaseVersion) {
     EXPECT_EQ(result.err, "");
 }
 
-// --trace shows each host call with the effect and command that made it
-// and what it returned; the run's summary names what the host did not
+// --trace shows each host call with the effect and command that made it,
+// its arguments and what it returned; the run's summary names what the host did not
 // serve, and result.json lists the plug-ins loaded.
 TEST(CommandLine, TraceShowsEveryHostCallWithItsResult) {
     const ScratchFolder folder;
@@ -194,8 +194,9 @@ TEST(CommandLine, TraceShowsEveryHostCallWithItsResult) {
     const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
                                                (folder.path() / "out").string(), "--trace"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_GLOBAL_SETUP: AcquireSuite -> 0\n"), std::string::npos);
-    EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_SMART_RENDER: checkout_output -> 0\n"), std::string::npos);
+    EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_GLOBAL_SETUP: AcquireSuite(\"PF Handle Suite\", 2, set) -> 0\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_SMART_RENDER: checkout_output(set, set) -> 0\n"), std::string::npos);
     EXPECT_EQ(run.out.find("refused: "), std::string::npos) << run.out;
     const std::string result = ReadFile(folder.path() / "out" / "result.json");
     EXPECT_NE(result.find(R"("interface": "13.0")"), std::string::npos);

@@ -159,7 +159,8 @@ RunView PlayRun(const pf::ProjectDescription& description, const host::FaultPlan
                                 if (watched.contains(command.first_call)) {
                                     view.around[command.first_call].after = StreamsOf(host.project());
                                 }
-                            }});
+                            },
+                            {}});
     };
     probe.inspect = [&](host::Host& host) {
         view.calls = host.calls().total();
