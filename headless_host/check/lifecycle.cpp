@@ -11,6 +11,7 @@
 
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/pixels/layer_image.h"
+#include "headless_host/releases.h"
 #include "headless_host/suites/call_arguments.h"
 
 namespace knotwell::check {
@@ -143,7 +144,12 @@ bool Rendered(host::EffectInstance& instance, Size size, PF_PixelFormat depth, c
 // frame at half resolution.
 void Use(host::Host& host, host::EffectInstance& instance, const Rendering& rendering) {
     if (instance.SequenceFlatten().err != PF_Err_NONE) return;
-    if (instance.SequenceResetup().err != PF_Err_NONE) return;
+    // From CC 2015 the renders work on a copy of the instance, set up again
+    // for them alone; nothing after this resetup is a UI command.
+    const bool render_only = instance.type().release() >= host::kRenderThreadFrom;
+    if (instance.SequenceResetup(render_only ? PF_InFlag_PROJECT_IS_RENDER_ONLY : PF_InFlag_NONE).err != PF_Err_NONE) {
+        return;
+    }
     for (const PF_PixelFormat depth : DeclaredDepths(instance.type().setup_out())) {
         for (const Size size : kSizes) {
             if (!Rendered(instance, size, depth, rendering)) return;

@@ -52,7 +52,9 @@ InDataSettings EffectInstance::settings() const {
             comp.downsample_x, comp.downsample_y};
 }
 
-Reply EffectInstance::Send(PF_Cmd cmd, void* extra) { return type_.Send(cmd, extra, this); }
+Reply EffectInstance::Send(PF_Cmd cmd, void* extra, PF_InFlags in_flags) {
+    return type_.Send(cmd, extra, this, in_flags);
+}
 
 void EffectInstance::SetUp() {
     setup_replies_.push_back(Send(PF_Cmd_PARAMS_SETUP));

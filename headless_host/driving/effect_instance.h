@@ -152,11 +152,13 @@ public:
     std::unique_ptr<World> TakeOutput();
 
     // Commands.
-    Reply Send(PF_Cmd cmd, void* extra = nullptr);
+    Reply Send(PF_Cmd cmd, void* extra = nullptr, PF_InFlags in_flags = PF_InFlag_NONE);
     // As a saved project is written and opened again: the arbitrary-data
     // values flattened with the sequence data, and made again from those
     // bytes at the resetup.
-    Reply SequenceResetup();
+    // `in_flags` PF_InFlag_PROJECT_IS_RENDER_ONLY for the copy of an
+    // instance that the render thread works with (from CC 2015 on).
+    Reply SequenceResetup(PF_InFlags in_flags = PF_InFlag_NONE);
     Reply SequenceFlatten();
     Reply UserChangedParam(PF_ParamIndex index);
     Reply UpdateParamsUi() { return Send(PF_Cmd_UPDATE_PARAMS_UI); }

@@ -112,7 +112,7 @@ PF_Err EffectType::WithdrawIfSetupFailed(EffectInstance& instance) {
     return PF_Err_NONE;
 }
 
-Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
+Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance, PF_InFlags in_flags) {
     const InDataSettings settings = instance ? instance->settings() : InDataSettings{};
     const InterfaceVersion version = release();
 
@@ -139,6 +139,7 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance) {
     in.pixel_aspect_ratio = {1, 1};
     in.global_data = global_data_;
     in.pica_basicP = host_.faults().no_basic_suite ? nullptr : &BasicSuite();
+    in.in_flags = in_flags;
 
     std::vector<PF_ParamDef> values;
     PF_LayerDef* output = nullptr;

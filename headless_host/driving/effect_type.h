@@ -69,7 +69,7 @@ public:
 
     // Any command, with the records the host would pass. `instance` null
     // for the commands of the library as a whole.
-    Reply Send(PF_Cmd cmd, void* extra, EffectInstance* instance = nullptr);
+    Reply Send(PF_Cmd cmd, void* extra, EffectInstance* instance = nullptr, PF_InFlags in_flags = PF_InFlag_NONE);
 
 private:
     Host& host_;

@@ -58,8 +58,8 @@ Reply EffectInstance::SequenceFlatten() {
     return reply;
 }
 
-Reply EffectInstance::SequenceResetup() {
-    const Reply reply = Send(PF_Cmd_SEQUENCE_RESETUP);
+Reply EffectInstance::SequenceResetup(PF_InFlags in_flags) {
+    const Reply reply = Send(PF_Cmd_SEQUENCE_RESETUP, nullptr, in_flags);
     for (const auto& [index, bytes] : flat_arbitrary_) {
         PF_ParamDef& def = params_[static_cast<std::size_t>(index)];
         PF_ArbitraryH made = nullptr;

@@ -64,6 +64,18 @@ TEST_F(ReleaseTest, TheVersionTheEffectsAreToldIsTheReleases) {
     }
 }
 
+// A resetup for the render thread's copy says so; any other does not.
+TEST_F(ReleaseTest, AResetupForTheRenderThreadSaysTheProjectIsRenderOnly) {
+    Host host;
+    EffectInstance& instance = host.Load(current_).NewInstance();
+    instance.SequenceFlatten();
+    EXPECT_EQ(instance.SequenceResetup().return_msg(), "resetup flags 0");
+    instance.SequenceFlatten();
+    EXPECT_EQ(instance.SequenceResetup(PF_InFlag_PROJECT_IS_RENDER_ONLY).return_msg(), "resetup flags 1");
+    host.Shutdown();
+    EXPECT_EQ(host.LeakReport(), "");
+}
+
 // The test effect raises "Amount" in its pre-render with "Mode" on "Two".
 // Up to CC 2014 that changes the project; from CC 2015 the call is refused,
 // named, and the project stays as it was.

@@ -319,8 +319,9 @@ extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
         case PF_Cmd_PARAMS_SETUP:
             return ParamsSetup(in, out);
         case PF_Cmd_SEQUENCE_RESETUP:
-            // A new record in place of the one the host holds.
+            // A new record in place of the one the host holds; the flags told.
             DisposeHandle(in, in->sequence_data);
+            in->utils->ansi.sprintf(out->return_msg, "resetup flags %d", in->in_flags);
             [[fallthrough]];
         case PF_Cmd_SEQUENCE_SETUP:
             out->sequence_data = NewHandle(in, sizeof(PF_State));
