@@ -28,9 +28,10 @@ using StreamControlReader = std::function<std::optional<project::StreamValue>(
 
 // The stream's Expression. It throws ExpressionError, its message led by
 // `where` (such as the layer, effect and control names), when the source
-// fails or the stream holds mask outlines.
+// fails or the stream holds 3-D points or colours. On a mask path,
+// `stream` (the path's own) serves points(t) at other times.
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
                                          ExpressionTiming timing, StreamControlReader read_control,
-                                         std::string where);
+                                         std::string where, const project::Stream* stream = nullptr);
 
 }  // namespace knotwell::expressions
