@@ -1,3 +1,4 @@
+#include "headless_host/suites/aegp_host_tables.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/whole_table.h"
 
@@ -11,9 +12,12 @@ void RegisterProjectSuites(SuiteRegistry& registry) {
                       Whole<kAEGPLayerMaskSuite " v5", 21>(LayerMaskSuite()));
     registry.Register(kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVersion3,
                       Whole<kAEGPMaskOutlineSuite " v3", 7>(MaskOutlineSuite()));
-    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, Whole<kAEGPStreamSuite " v9", 22>(StreamSuite()));
-    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, Whole<kAEGPStreamSuite " v7", 22>(StreamSuite()),
-                      Offer::kLegacyOnly);
+    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion9,
+                      Whole<kAEGPStreamSuite " v9", 22>(WholeStreamSuite()));
+    registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion7,
+                      Whole<kAEGPStreamSuite " v7", 22>(WholeStreamSuite()), Offer::kLegacyOnly);
+    // For the memory handles the stream suite hands out.
+    registry.Register(kAEGPMemorySuite, kAEGPMemorySuiteVersion1, &MemorySuite());
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5,
                       Whole<kAEGPDynamicStreamSuite " v5", 26>(DynamicStreamSuite5()));
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2,
