@@ -93,7 +93,7 @@ expressions::ExpressionTiming TimingOf(const RunState& state, const project::Lay
 
 std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks time) {
     std::ostringstream text;
-    text << (static_cast<double>(time) + timing.layer_start) / timing.time_scale;
+    text << expressions::CompositionSeconds(timing, time);
     return text.str();
 }
 

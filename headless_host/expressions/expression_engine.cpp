@@ -576,6 +576,7 @@ duk_ret_t ExpressionEngine::Impl::SetUpEnvironment(duk_context* ctx, void*) {
     for (duk_int_t magic = 0; magic < 4; ++magic) {
         duk_push_c_function(ctx, &PathMethod, magic == 3 ? 0 : 1);
         duk_set_magic(ctx, -1, magic);
+        duk_freeze(ctx, -1);  // hidden from the lock-down's walk, so frozen here
         duk_put_prop_string(ctx, -2, methods[magic]);
     }
     duk_freeze(ctx, -1);

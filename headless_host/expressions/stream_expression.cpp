@@ -74,7 +74,7 @@ project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engin
             if (!converted) *error = Describe(effect, control) + " is a 3-D point or a colour, which expressions cannot read";
             return converted;
         };
-        const double seconds = (static_cast<double>(time) + timing.layer_start) / timing.time_scale;
+        const double seconds = CompositionSeconds(timing, time);
         try {
             return ToStreamValue(engine->Evaluate(source, seconds, *value, read, read_path));
         } catch (const ExpressionError& e) {

@@ -20,6 +20,11 @@ struct ExpressionTiming {
     project::Ticks layer_start = 0;
 };
 
+// Layer time `time` as an expression's `time`.
+inline double CompositionSeconds(const ExpressionTiming& timing, project::Ticks time) {
+    return (static_cast<double>(time) + timing.layer_start) / timing.time_scale;
+}
+
 // Answers effect(effect)(control) for a stream's expression: that control's
 // value at layer time `time`, after its own expression, or nothing and a
 // message in *error. It may throw ExpressionError.

@@ -81,6 +81,14 @@ TEST_F(ExpressionEngineTest, PathsComeAndGoAsPathObjects) {
     EXPECT_TRUE(made.closed);
 }
 
+TEST_F(ExpressionEngineTest, PathMethodsKeepNothingBetweenEvaluations) {
+    Run("var m = Object.getPrototypeOf(value); try { m.points = null; } catch (e) {}"
+        "try { m.isClosed.left = 1; } catch (e) {} value", 0, Triangle());
+    EXPECT_EQ(std::get<ExpressionPath>(Run("value.isClosed.left === undefined ? value : createPath([[0, 0]])", 0,
+                                           Triangle())),
+              Triangle());
+}
+
 TEST_F(ExpressionEngineTest, APathIsReadAtOtherTimesThroughItsReader) {
     std::vector<double> asked;
     const PathReader later = [&](double t, std::string*) -> std::optional<ExpressionPath> {
