@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "headless_host/cli/controls.h"
@@ -61,23 +63,12 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
     };
 }
 
-}  // namespace
-
-void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index,
-                    const std::string& source) {
-    project::Stream& stream = instance.Stream(index);
-    if (source.empty()) {
-        state.expressions.erase(&stream);
-        instance.SetExpression(index, {});
-        return;
-    }
-    project::Layer& layer = instance.layer();
-    const expressions::ExpressionTiming timing{state.project.composition().time_scale, layer.start};
-    // Names are looked up when the expression runs: instances the maker
-    // applies later can be read too.
-    expressions::StreamControlReader read = [&state, &layer](project::Ticks time, std::string_view effect_name,
-                                                             const expressions::ControlRef& control,
-                                                             std::string* error) -> std::optional<project::StreamValue> {
+// Reads effect(name)(control) for an expression on a stream of `layer`.
+// Names are looked up when the expression runs: instances the maker
+// applies later can be read too.
+expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
+    return [&state, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
+                            std::string* error) -> std::optional<project::StreamValue> {
         const project::Effect* effect = state.names.Find(layer, effect_name);
         host::EffectInstance* other = effect ? state.project.InstanceOf(*effect) : nullptr;
         if (other == nullptr) {
@@ -94,10 +85,31 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
         }
         return read.ValueAfterExpressionAt(time);
     };
+}
+
+expressions::ExpressionTiming TimingOf(const RunState& state, const project::Layer& layer) {
+    return {state.project.composition().time_scale, layer.start};
+}
+
+std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks time) {
+    std::ostringstream text;
+    text << expressions::CompositionSeconds(timing, time);
+    return text.str();
+}
+
+}  // namespace
+
+void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index,
+                    const std::string& source) {
+    if (source.empty()) {
+        instance.SetExpression(index, {});
+        return;
+    }
+    project::Layer& layer = instance.layer();
     const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
                               "\", control \"" + ControlLabel(instance, index) + "\"";
-    state.expressions[&stream] = source;
-    project::Expression expression = expressions::MakeStreamExpression(state.engine, source, timing, std::move(read), where);
+    project::Expression expression =
+        expressions::MakeStreamExpression(state.engine, source, TimingOf(state, layer), ReaderOf(state, layer), where);
     // A result the plug-in would get held at the edge of its range is an
     // error of the expression, as a result of the wrong shape is.
     project::Expression checked = [&state, def = instance.Definition(index), where, expression = std::move(expression)](
@@ -108,7 +120,39 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
         }
         return result;
     };
-    instance.SetExpression(index, Tracked(state, stream, std::move(checked)));
+    instance.SetExpression(index, Tracked(state, instance.Stream(index), std::move(checked)), source);
+}
+
+void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& mask, const std::string& source) {
+    project::Stream& stream = mask.outline;
+    state.project.NoteChange();
+    if (source.empty()) {
+        stream.SetExpression({});
+        return;
+    }
+    const expressions::ExpressionTiming timing = TimingOf(state, layer);
+    project::Expression tracked =
+        Tracked(state, stream,
+                expressions::MakeStreamExpression(state.engine, source, timing, ReaderOf(state, layer), "", &stream));
+    const std::string where = "layer \"" + layer.name + "\", mask \"" + mask.name + "\"";
+    stream.SetExpression(
+        [&state, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {
+            try {
+                return tracked(time, value);
+            } catch (const expressions::ExpressionError& failed) {
+                state.host.RecordExpressionError(where + ", at " + Seconds(timing, time) + " s: " + failed.what());
+                return value;
+            }
+        },
+        source);
+}
+
+void BindStreamExpression(RunState& state, const host::StreamTarget& target, const std::string& source) {
+    if (target.instance != nullptr) return BindExpression(state, *target.instance, target.index, source);
+    for (project::Mask& mask : target.layer->masks) {
+        if (&mask.outline == target.stream) return BindMaskExpression(state, *target.layer, mask, source);
+    }
+    throw std::runtime_error("the stream is neither a control nor a mask's path");
 }
 
 }  // namespace knotwell::cli

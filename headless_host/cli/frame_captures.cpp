@@ -40,7 +40,7 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
     std::vector<MaskShot>& shots = captures.frames[frame];
     shots.clear();
     for (std::size_t m = 0; m < layer.masks.size(); ++m) {
-        shots.push_back({std::get<project::MaskOutline>(layer.masks[m].outline.ValueAt(time)), driven[m]});
+        shots.push_back({ShapeAt(layer.masks[m], time), driven[m]});
     }
     if (image) {
         const host::FrameImage small = host::Shrunk(*image, kThumbnailWidth, kThumbnailHeight);
@@ -82,11 +82,15 @@ std::string FrameCaptures::Thumbnail(const project::Layer& layer, int frame) con
     return thumbnail == found->second.thumbnails.end() ? std::string() : thumbnail->second;
 }
 
+project::MaskOutline ShapeAt(const project::Mask& mask, project::Ticks time) {
+    return std::get<project::MaskOutline>(mask.outline.ValueAfterExpressionAt(time));
+}
+
 std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const project::Layer& layer,
                                               project::Ticks time) {
     std::vector<std::vector<bool>> driven;
     for (const project::Mask& mask : layer.masks) {
-        driven.emplace_back(std::get<project::MaskOutline>(mask.outline.ValueAt(time)).vertices.size(), false);
+        driven.emplace_back(ShapeAt(mask, time).vertices.size(), false);
     }
     for (const project::Effect& effect : layer.effects) {
         const host::EffectInstance* instance = project.InstanceOf(effect);

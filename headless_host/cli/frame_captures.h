@@ -57,6 +57,10 @@ private:
     std::map<const project::Layer*, LayerCaptures> layers_;
 };
 
+// The mask's shape as the user sees it at layer time `time`: after its
+// path's expression.
+project::MaskOutline ShapeAt(const project::Mask& mask, project::Ticks time);
+
 // Per mask of the layer, per vertex: whether an active Knotwell instance
 // with "ON" set links it at layer time `time`.
 std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const project::Layer& layer,

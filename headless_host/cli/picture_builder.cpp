@@ -4,7 +4,7 @@ namespace knotwell::cli {
 namespace {
 
 picture::PictureMask EmptyMask(const project::Mask& mask) {
-    const project::MaskOutline outline = std::get<project::MaskOutline>(mask.outline.ValueAt(0));
+    const project::MaskOutline outline = ShapeAt(mask, 0);
     return {mask.name, outline.open, {}, std::vector<bool>(outline.vertices.size(), false)};
 }
 
@@ -38,8 +38,7 @@ picture::PicturePanel ProjectPanel(const host::Project& project, const project::
     for (const int frame : frames) {
         const std::vector<std::vector<bool>> driven = DrivenVertices(project, layer, frame * step);
         for (std::size_t m = 0; m < layer.masks.size(); ++m) {
-            panel.masks[m].frames.push_back(
-                std::get<project::MaskOutline>(layer.masks[m].outline.ValueAt(frame * step)).vertices);
+            panel.masks[m].frames.push_back(ShapeAt(layer.masks[m], frame * step).vertices);
             AddDriven(panel.masks[m].driven, driven[m]);
         }
     }

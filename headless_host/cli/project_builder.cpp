@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "headless_host/cli/control_setting.h"
+#include "headless_host/cli/expression_binding.h"
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/whole_file.h"
 #include "headless_host/picture/png_file.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/releases.h"
 
 namespace knotwell::cli {
 namespace {
@@ -21,6 +23,19 @@ project::MaskOutline Outline(const std::vector<project_file::Vertex>& vertices, 
         outline.vertices.push_back({v.position.x, v.position.y, v.in.x, v.in.y, v.out.x, v.out.y});
     }
     return outline;
+}
+
+// A path expression, from the release that has them on.
+void AddMaskExpression(RunState& state, project::Layer& layer, project::Mask& mask,
+                       const project_file::MaskDescription& description) {
+    if (!description.expression || description.expression->empty()) return;
+    const host::InterfaceVersion release = state.host.release();
+    if (release < host::kPathExpressionsFrom) {
+        throw RunError(project_file::FieldPath(description.path.text, "expression"),
+                       "a mask's path takes an expression only " + host::SinceText(host::kPathExpressionsFrom) +
+                           "; the host plays " + host::ReleaseText(release));
+    }
+    BindMaskExpression(state, layer, mask, *description.expression);
 }
 
 void AddMask(RunState& state, project::Layer& layer, const project_file::MaskDescription& description) {
@@ -36,6 +51,7 @@ void AddMask(RunState& state, project::Layer& layer, const project_file::MaskDes
         mask = &state.project.AddMask(layer, keys, description.roto_bezier);
     }
     mask->name = description.name;
+    AddMaskExpression(state, layer, *mask, description);
 }
 
 std::string InstalledNames(const host::Host& host) {

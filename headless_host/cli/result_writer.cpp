@@ -32,6 +32,7 @@ pf::MaskDescription DescribeMask(const project::Mask& mask, project::Ticks step)
     for (const auto& [time, value] : stream.Keys()) {
         description.keyframes.push_back({Frame(time, step), Vertices(std::get<project::MaskOutline>(value))});
     }
+    if (stream.HasExpression() && !stream.ExpressionSource().empty()) description.expression = stream.ExpressionSource();
     return description;
 }
 
@@ -60,9 +61,7 @@ pf::ControlSetting DescribeControl(const RunState& state, host::EffectInstance& 
     for (const auto& [time, value] : stream.Keys()) {
         setting.keyframes.push_back({Frame(time, step), FileValueOf(def, value, place), {}});
     }
-    if (const auto found = state.expressions.find(&stream); found != state.expressions.end()) {
-        setting.expression = found->second;
-    }
+    if (stream.HasExpression() && !stream.ExpressionSource().empty()) setting.expression = stream.ExpressionSource();
     const host::ParamUi& ui = instance.ui(index);
     setting.ui = pf::ControlUi{ui.name, (ui.ui_flags & PF_PUI_DISABLED) != 0, ui.hidden};
     return setting;

@@ -1,5 +1,7 @@
 #include "headless_host/cli/run_command.h"
 
+#include "headless_host/cli/expression_binding.h"
+
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -8,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "headless_host/cli/expression_binding.h"
 #include "headless_host/cli/picture_builder.h"
 #include "headless_host/picture/png_file.h"
 #include "headless_host/cli/project_builder.h"
@@ -200,6 +203,10 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     for (const host::InstalledEffect& effect : effects) host.Load(effect.path).GlobalSetup();
     RunState state(host, progress);
     state.write_frame = std::move(write_frame);
+    // Plug-ins set expressions through the stream suite as the user does.
+    state.project.SetExpressionBinder([&state](const host::StreamTarget& target, const std::string& source) {
+        BindStreamExpression(state, target, source);
+    });
     try {
         BuildProject(state, description);
         PlaySteps(state, description.steps);

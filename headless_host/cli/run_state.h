@@ -1,12 +1,10 @@
 // What one run of a project keeps besides the host's project: instance
-// names, one expression engine for every expression, the expressions'
-// sources (the project's streams keep only the compiled functions), the
+// names, one expression engine for every expression, the
 // shapes the user saw at each rendered frame, and the counts the summary
 // reports.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +31,6 @@ struct RunState {
     Progress& progress;
     std::shared_ptr<expressions::ExpressionEngine> engine = std::make_shared<expressions::ExpressionEngine>();
     InstanceNames names;
-    std::map<const project::Stream*, std::string> expressions;
     // The streams whose expressions are being evaluated, outermost first.
     std::vector<const project::Stream*> evaluating;
     FrameCaptures captures;

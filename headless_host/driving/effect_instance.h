@@ -111,7 +111,7 @@ public:
     // A key at layer time `time` (points in full-resolution pixels);
     // std::invalid_argument when the stream refuses it.
     void SetKeyframe(PF_ParamIndex index, A_long time, const project::StreamValue& value);
-    void SetExpression(PF_ParamIndex index, project::Expression expression);
+    void SetExpression(PF_ParamIndex index, project::Expression expression, std::string source = {});
 
     // An arbitrary-data parameter's value from its flattened bytes, through
     // the plug-in's unflatten. The plug-in's compare decides whether it

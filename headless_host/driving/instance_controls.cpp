@@ -118,8 +118,8 @@ void EffectInstance::SetKeyframe(PF_ParamIndex index, A_long time, const project
     }
 }
 
-void EffectInstance::SetExpression(PF_ParamIndex index, project::Expression expression) {
-    Stream(index).SetExpression(std::move(expression));
+void EffectInstance::SetExpression(PF_ParamIndex index, project::Expression expression, std::string source) {
+    Stream(index).SetExpression(std::move(expression), std::move(source));
     ParamChanged(index);
     host_.project().NoteChange();
 }

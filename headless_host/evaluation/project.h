@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "frame/host/pf_effect.h"
@@ -53,6 +54,11 @@ struct StreamTarget {
     EffectInstance* instance = nullptr;
     PF_ParamIndex index = 0;
 };
+
+// Puts an expression's text on a stream, as the user types it (an empty
+// text removes it). Whoever keeps an expression engine sets one; it throws
+// std::runtime_error, with the reason, for a text it cannot put there.
+using ExpressionBinder = std::function<void(const StreamTarget& target, const std::string& source)>;
 
 // One effect's frame within a pass of the render loop.
 struct EffectFrame {
@@ -124,6 +130,12 @@ public:
                                    const project::StreamValue& value);
     project::StreamStatus SetKey(const StreamTarget& target, project::Ticks time,
                                  const project::StreamValue& value);
+    // Expressions set through the AEGP stream suite go to `binder`; with
+    // none the host takes no expressions there.
+    void SetExpressionBinder(ExpressionBinder binder) { binder_ = std::move(binder); }
+    bool TakesExpressions() const { return static_cast<bool>(binder_); }
+    void BindExpression(const StreamTarget& target, const std::string& source) const { binder_(target, source); }
+
     // Anything that makes the host render a frame again.
     void NoteChange() { ++changes_; }
     long changes() const { return changes_; }
@@ -161,6 +173,7 @@ private:
     // The composition's layers, which AddLayer alone makes, for Contains.
     std::unordered_set<const project::Layer*> layers_;
     std::map<const project::Effect*, EffectInstance*> instances_;
+    ExpressionBinder binder_;
 };
 
 }  // namespace knotwell::host

@@ -81,13 +81,59 @@ constexpr char kLockDown[] = R"js(
 })(this)
 )js";
 
+// Arithmetic on points as arrays, component by component (the shorter
+// array padded with zeros), and on numbers alike; set up before the
+// lock-down fixes them.
+constexpr char kPointArithmetic[] = R"js(
+(function (global) {
+    'use strict';
+    var isArray = Array.isArray, max = Math.max;
+    function componentwise(name, op) {
+        return function (a, b) {
+            if (typeof a === 'number' && typeof b === 'number') return op(a, b);
+            if (!isArray(a) || !isArray(b)) throw new TypeError(name + '() takes two arrays or two numbers');
+            var out = [];
+            for (var i = 0; i < max(a.length, b.length); i++) out.push(op(i < a.length ? a[i] : 0, i < b.length ? b[i] : 0));
+            return out;
+        };
+    }
+    function scaled(name, op) {
+        return function (v, k) {
+            if (typeof k !== 'number') throw new TypeError(name + '() takes an array or a number, then a number');
+            if (typeof v === 'number') return op(v, k);
+            if (!isArray(v)) throw new TypeError(name + '() takes an array or a number, then a number');
+            return v.map(function (x) { return op(x, k); });
+        };
+    }
+    global.add = componentwise('add', function (a, b) { return a + b; });
+    global.sub = componentwise('sub', function (a, b) { return a - b; });
+    global.mul = scaled('mul', function (a, k) { return a * k; });
+    global.div = scaled('div', function (a, k) { return a / k; });
+})(this)
+)js";
+
+enum class ValueKind { kNumber, kPoint, kPath };
+
 // What one evaluation asks for and, when it succeeds, gives back.
 struct RunArgs {
     const char* source;
     std::size_t source_size;
-    bool point;
+    ValueKind kind;
     double result[2];
+    ExpressionPath* path;  // the result, for kPath
 };
+
+// The hidden properties of a path object: its three lists of [x, y]
+// arrays, whether it is closed, and whether it is the path the expression
+// is on (which points(t) reads at other times).
+#define KNOTWELL_PATH_POINTS KNOTWELL_KEY("path.points")
+#define KNOTWELL_PATH_IN KNOTWELL_KEY("path.inTangents")
+#define KNOTWELL_PATH_OUT KNOTWELL_KEY("path.outTangents")
+#define KNOTWELL_PATH_CLOSED KNOTWELL_KEY("path.closed")
+#define KNOTWELL_PATH_OWN KNOTWELL_KEY("path.own")
+#define KNOTWELL_PATH_PROTOTYPE KNOTWELL_KEY("path.prototype")
+
+const char* const kPathLists[3] = {KNOTWELL_PATH_POINTS, KNOTWELL_PATH_IN, KNOTWELL_PATH_OUT};
 
 struct ControlQuery {
     const char* effect;
@@ -145,9 +191,173 @@ void TakeFinite(duk_context* ctx, duk_idx_t at, const char* what, double* out) {
     }
 }
 
+// [..] -> [.., list]: a new array of new [x, y] arrays.
+void PushPoints(duk_context* ctx, const std::vector<ExpressionPoint>& points) {
+    duk_require_stack(ctx, 4);
+    duk_push_array(ctx);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        duk_push_array(ctx);
+        for (duk_uarridx_t c = 0; c < 2; ++c) {
+            duk_push_number(ctx, points[i][c]);
+            duk_put_prop_index(ctx, -2, c);
+        }
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+    }
+}
+
+// The number of points of the list at `at`, each checked to be [x, y] of
+// finite numbers; errors name `what`.
+duk_size_t CheckPoints(duk_context* ctx, duk_idx_t at, const char* what) {
+    if (!duk_is_array(ctx, at)) {
+        ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "%s must be an array of [x, y] points, not %s", what, Describe(ctx, at));
+    }
+    const duk_size_t count = duk_get_length(ctx, at);
+    duk_require_stack(ctx, 4);
+    for (duk_size_t i = 0; i < count; ++i) {
+        duk_get_prop_index(ctx, at, static_cast<duk_uarridx_t>(i));
+        if (!duk_is_array(ctx, -1) || duk_get_length(ctx, -1) != 2) {
+            ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "%s[%lu] must be a point [x, y], not %s", what,
+                        static_cast<unsigned long>(i), Describe(ctx, -1));
+        }
+        for (duk_uarridx_t c = 0; c < 2; ++c) {
+            char name[160];
+            std::snprintf(name, sizeof name, "%s[%lu][%u]", what, static_cast<unsigned long>(i), c);
+            double unused = 0;
+            duk_get_prop_index(ctx, -1, c);
+            TakeFinite(ctx, -1, name, &unused);
+            duk_pop(ctx);
+        }
+        duk_pop(ctx);
+    }
+    return count;
+}
+
+// [..] -> [.., copy]: the checked list at `at` copied, or `count` zero
+// points when it is empty or missing.
+void PushCopyOfPoints(duk_context* ctx, duk_idx_t at, duk_size_t count) {
+    const bool given = duk_is_array(ctx, at) && duk_get_length(ctx, at) > 0;
+    at = duk_normalize_index(ctx, at);
+    duk_require_stack(ctx, 4);
+    duk_push_array(ctx);
+    for (duk_size_t i = 0; i < count; ++i) {
+        duk_push_array(ctx);
+        if (given) duk_get_prop_index(ctx, at, static_cast<duk_uarridx_t>(i));
+        for (duk_uarridx_t c = 0; c < 2; ++c) {
+            if (given) {
+                duk_get_prop_index(ctx, -1, c);
+            } else {
+                duk_push_number(ctx, 0);
+            }
+            duk_put_prop_index(ctx, given ? -3 : -2, c);
+        }
+        if (given) duk_pop(ctx);
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
+    }
+}
+
+// [..] -> [.., path]: a new path object, its lists and flags set by the caller.
+void PushEmptyPath(duk_context* ctx, bool own) {
+    duk_require_stack(ctx, 4);
+    duk_push_object(ctx);
+    duk_push_global_object(ctx);
+    duk_get_prop_string(ctx, -1, KNOTWELL_PATH_PROTOTYPE);
+    duk_set_prototype(ctx, -3);
+    duk_pop(ctx);
+    duk_push_boolean(ctx, own);
+    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_OWN);
+}
+
+void PushPath(duk_context* ctx, const ExpressionPath& path, bool own) {
+    PushEmptyPath(ctx, own);
+    const std::vector<ExpressionPoint>* lists[3] = {&path.points, &path.in_tangents, &path.out_tangents};
+    for (int list = 0; list < 3; ++list) {
+        PushPoints(ctx, *lists[list]);
+        duk_put_prop_string(ctx, -2, kPathLists[list]);
+    }
+    duk_push_boolean(ctx, path.closed);
+    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_CLOSED);
+}
+
+bool IsPath(duk_context* ctx, duk_idx_t at) {
+    return duk_is_object(ctx, at) && duk_has_prop_string(ctx, at, KNOTWELL_PATH_POINTS);
+}
+
+// createPath(points, inTangents, outTangents, isClosed): tangents left out
+// or empty are zero; without isClosed the path is closed as the one the
+// expression is on (a control's expression: closed).
+duk_ret_t MakePath(duk_context* ctx, bool closed_by_default) {
+    const duk_size_t count = CheckPoints(ctx, 0, "createPath()'s points");
+    if (count == 0) ThrowPlain(ctx, DUK_ERR_RANGE_ERROR, "createPath() needs at least one point");
+    const char* names[2] = {"createPath()'s inTangents", "createPath()'s outTangents"};
+    for (duk_idx_t list = 1; list <= 2; ++list) {
+        if (duk_is_undefined(ctx, list) || (duk_is_array(ctx, list) && duk_get_length(ctx, list) == 0)) continue;
+        if (CheckPoints(ctx, list, names[list - 1]) != count) {
+            ThrowPlainf(ctx, DUK_ERR_RANGE_ERROR, "%s must have as many entries as the points (%lu)", names[list - 1],
+                        static_cast<unsigned long>(count));
+        }
+    }
+    if (!duk_is_undefined(ctx, 3) && !duk_is_boolean(ctx, 3)) {
+        ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "createPath()'s isClosed must be true or false, not %s", Describe(ctx, 3));
+    }
+    const bool closed = duk_is_undefined(ctx, 3) ? closed_by_default : duk_get_boolean(ctx, 3) != 0;
+    PushEmptyPath(ctx, false);
+    for (duk_idx_t list = 0; list < 3; ++list) {
+        PushCopyOfPoints(ctx, list, count);
+        duk_put_prop_string(ctx, -2, kPathLists[list]);
+    }
+    duk_push_boolean(ctx, closed);
+    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_CLOSED);
+    return 1;
+}
+
+// Room for `count` points in each list of *path; false for want of memory.
+bool MakeRoom(ExpressionPath* path, std::size_t count) noexcept {
+    try {
+        path->points.resize(count);
+        path->in_tangents.resize(count);
+        path->out_tangents.resize(count);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TakePath(duk_context* ctx, duk_idx_t at, ExpressionPath* path) {
+    if (!IsPath(ctx, at)) {
+        ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "the result must be a path (from createPath() or value), not %s",
+                    Describe(ctx, at));
+    }
+    duk_require_stack(ctx, 4);
+    duk_get_prop_string(ctx, at, KNOTWELL_PATH_POINTS);
+    const duk_size_t count = duk_get_length(ctx, -1);
+    duk_pop(ctx);
+    if (!MakeRoom(path, count)) ThrowPlain(ctx, DUK_ERR_RANGE_ERROR, "no memory for the path");
+    std::vector<ExpressionPoint>* lists[3] = {&path->points, &path->in_tangents, &path->out_tangents};
+    for (int list = 0; list < 3; ++list) {
+        duk_get_prop_string(ctx, at, kPathLists[list]);
+        for (duk_size_t i = 0; i < count; ++i) {
+            duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(i));
+            for (duk_uarridx_t c = 0; c < 2; ++c) {
+                duk_get_prop_index(ctx, -1, c);
+                (*lists[list])[i][c] = duk_get_number(ctx, -1);
+                duk_pop(ctx);
+            }
+            duk_pop(ctx);
+        }
+        duk_pop(ctx);
+    }
+    duk_get_prop_string(ctx, at, KNOTWELL_PATH_CLOSED);
+    path->closed = duk_get_boolean(ctx, -1);
+    duk_pop(ctx);
+}
+
 void TakeResult(duk_context* ctx, RunArgs* args) {
     const duk_idx_t result = duk_get_top_index(ctx);
-    if (!args->point) {
+    if (args->kind == ValueKind::kPath) {
+        TakePath(ctx, result, args->path);
+        return;
+    }
+    if (args->kind == ValueKind::kNumber) {
         TakeFinite(ctx, result, "the result", &args->result[0]);
         return;
     }
@@ -295,6 +505,7 @@ struct ExpressionEngine::Impl {
         double time;
         const ExpressionValue* value;
         const ControlReader* read_control;
+        const PathReader* read_path;
     };
 
     ExpressionLimits limits;
@@ -306,16 +517,18 @@ struct ExpressionEngine::Impl {
     std::vector<duk_context*> environments;
     std::vector<Frame> frames;
     std::string control_error;  // read by ReadControlFunction after ReadControl fails
+    ExpressionPath path_read;   // what ReadPath read, for PathMethod
 
     explicit Impl(ExpressionLimits given);
     ~Impl() { duk_destroy_heap(heap); }
 
     ExpressionValue Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                             const ControlReader& read_control);
+                             const ControlReader& read_control, const PathReader& read_path);
     duk_context* Environment(std::size_t depth);
     void ForgetEvaluation(std::size_t depth);
     std::string Failure(duk_context* ctx);
     bool ReadControl(const ControlQuery& query, ExpressionValue* out) noexcept;
+    bool ReadPath(double t) noexcept;
 
     static Impl* Of(duk_context* ctx);
     static duk_ret_t SetUpEnvironment(duk_context* ctx, void* udata);
@@ -323,6 +536,9 @@ struct ExpressionEngine::Impl {
     static duk_ret_t ValueGetter(duk_context* ctx);
     static duk_ret_t EffectFunction(duk_context* ctx);
     static duk_ret_t ReadControlFunction(duk_context* ctx);
+    static duk_ret_t ThisPropertyGetter(duk_context* ctx);
+    static duk_ret_t CreatePath(duk_context* ctx);
+    static duk_ret_t PathMethod(duk_context* ctx);
     static void PushValue(duk_context* ctx, const ExpressionValue& value);
 };
 
@@ -345,10 +561,28 @@ duk_ret_t ExpressionEngine::Impl::SetUpEnvironment(duk_context* ctx, void*) {
     duk_push_string(ctx, "value");
     duk_push_c_function(ctx, &ValueGetter, 0);
     duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_CLEAR_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+    duk_push_string(ctx, "thisProperty");
+    duk_push_c_function(ctx, &ThisPropertyGetter, 0);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_CLEAR_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
     duk_push_string(ctx, "effect");
     duk_push_c_function(ctx, &EffectFunction, 1);
     duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WEC);
+    duk_push_string(ctx, "createPath");
+    duk_push_c_function(ctx, &CreatePath, 4);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WEC);
+    // The path objects' methods, by magic: 0-2 the lists, 3 isClosed.
+    duk_push_object(ctx);
+    const char* const methods[4] = {"points", "inTangents", "outTangents", "isClosed"};
+    for (duk_int_t magic = 0; magic < 4; ++magic) {
+        duk_push_c_function(ctx, &PathMethod, magic == 3 ? 0 : 1);
+        duk_set_magic(ctx, -1, magic);
+        duk_freeze(ctx, -1);  // hidden from the lock-down's walk, so frozen here
+        duk_put_prop_string(ctx, -2, methods[magic]);
+    }
+    duk_freeze(ctx, -1);
+    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_PROTOTYPE);
     duk_pop(ctx);
+    duk_eval_lstring_noresult(ctx, kPointArithmetic, sizeof kPointArithmetic - 1);
     duk_eval_lstring(ctx, kLockDown, sizeof kLockDown - 1);
     return 1;
 }
@@ -404,6 +638,10 @@ void ExpressionEngine::Impl::PushValue(duk_context* ctx, const ExpressionValue& 
         duk_push_number(ctx, *number);
         return;
     }
+    if (const ExpressionPath* path = std::get_if<ExpressionPath>(&value)) {
+        PushPath(ctx, *path, true);
+        return;
+    }
     const auto& point = std::get<std::array<double, 2>>(value);
     duk_push_array(ctx);
     for (duk_uarridx_t i = 0; i < 2; ++i) {
@@ -419,6 +657,51 @@ duk_ret_t ExpressionEngine::Impl::TimeGetter(duk_context* ctx) {
 
 duk_ret_t ExpressionEngine::Impl::ValueGetter(duk_context* ctx) {
     PushValue(ctx, *Of(ctx)->frames.back().value);
+    return 1;
+}
+
+duk_ret_t ExpressionEngine::Impl::CreatePath(duk_context* ctx) {
+    const ExpressionPath* own = std::get_if<ExpressionPath>(Of(ctx)->frames.back().value);
+    return MakePath(ctx, own == nullptr || own->closed);
+}
+
+// The path the expression is on, as `value` gives it.
+duk_ret_t ExpressionEngine::Impl::ThisPropertyGetter(duk_context* ctx) {
+    const ExpressionValue& value = *Of(ctx)->frames.back().value;
+    if (!std::holds_alternative<ExpressionPath>(value)) {
+        ThrowPlain(ctx, DUK_ERR_REFERENCE_ERROR, "thisProperty is kept for mask paths only; use value");
+    }
+    PushValue(ctx, value);
+    return 1;
+}
+
+// path.points(t), inTangents(t), outTangents(t): new copies of the lists;
+// isClosed(). The path the expression is on is read again at another t.
+duk_ret_t ExpressionEngine::Impl::PathMethod(duk_context* ctx) {
+    const duk_int_t magic = duk_get_current_magic(ctx);
+    duk_require_stack(ctx, 6);
+    duk_push_this(ctx);
+    const duk_idx_t self = duk_get_top_index(ctx);
+    if (!IsPath(ctx, self)) ThrowPlain(ctx, DUK_ERR_TYPE_ERROR, "points() and the like are methods of a path");
+    Impl* impl = Of(ctx);
+    double t = impl->frames.back().time;
+    if (magic < 3 && !duk_is_undefined(ctx, 0)) TakeFinite(ctx, 0, "the time t", &t);
+    duk_get_prop_string(ctx, self, KNOTWELL_PATH_OWN);
+    const bool elsewhen = duk_get_boolean(ctx, -1) && t != impl->frames.back().time;
+    duk_pop(ctx);
+    if (magic == 3) {
+        duk_get_prop_string(ctx, self, KNOTWELL_PATH_CLOSED);
+        return 1;
+    }
+    if (elsewhen) {
+        if (!impl->ReadPath(t)) ThrowPlain(ctx, DUK_ERR_ERROR, impl->control_error.c_str());
+        const std::vector<ExpressionPoint>* lists[3] = {&impl->path_read.points, &impl->path_read.in_tangents,
+                                                        &impl->path_read.out_tangents};
+        PushPoints(ctx, *lists[magic]);
+        return 1;
+    }
+    duk_get_prop_string(ctx, self, kPathLists[magic]);
+    PushCopyOfPoints(ctx, -1, duk_get_length(ctx, -1));
     return 1;
 }
 
@@ -479,6 +762,24 @@ bool ExpressionEngine::Impl::ReadControl(const ControlQuery& query, ExpressionVa
     return false;
 }
 
+bool ExpressionEngine::Impl::ReadPath(double t) noexcept {
+    try {
+        const PathReader& read = *frames.back().read_path;
+        std::string error;
+        std::optional<ExpressionPath> path = read ? read(t, &error) : std::nullopt;
+        if (path) {
+            path_read = std::move(*path);
+            return true;
+        }
+        control_error = error.empty() ? "the path cannot be read at another time here" : error;
+    } catch (const std::exception& e) {
+        control_error = e.what();
+    } catch (...) {
+        control_error = "reading the path at another time failed";
+    }
+    return false;
+}
+
 // Why the evaluation on `ctx` failed, its error popped. Past a limit the
 // limit says it; otherwise the error is described, which may run the thrown
 // value's toString, still within the limits.
@@ -497,7 +798,7 @@ std::string ExpressionEngine::Impl::Failure(duk_context* ctx) {
 }
 
 ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                                                 const ControlReader& read_control) {
+                                                 const ControlReader& read_control, const PathReader& read_path) {
     const std::size_t depth = frames.size();
     if (depth >= static_cast<std::size_t>(limits.max_depth)) {
         throw ExpressionError("expressions read one another more than " + std::to_string(limits.max_depth) +
@@ -519,8 +820,12 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
 
     duk_context* ctx = Environment(depth);
     if (!duk_check_stack(ctx, 4)) throw ExpressionError("the JavaScript engine ran out of stack");
-    RunArgs args{source.data(), source.size(), std::holds_alternative<std::array<double, 2>>(value), {0, 0}};
-    frames.push_back(Frame{time, &value, &read_control});
+    ExpressionPath path;
+    const ValueKind kind = std::holds_alternative<double>(value)          ? ValueKind::kNumber
+                           : std::holds_alternative<ExpressionPoint>(value) ? ValueKind::kPoint
+                                                                            : ValueKind::kPath;
+    RunArgs args{source.data(), source.size(), kind, {0, 0}, &path};
+    frames.push_back(Frame{time, &value, &read_control, &read_path});
     const duk_int_t status = duk_safe_call(ctx, &RunProtected, &args, 0, 1);
     frames.pop_back();
 
@@ -538,7 +843,8 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
         duk_gc(heap, 0);
     }
     if (!failure.empty()) throw ExpressionError(failure);
-    if (args.point) return std::array<double, 2>{args.result[0], args.result[1]};
+    if (kind == ValueKind::kPath) return path;
+    if (kind == ValueKind::kPoint) return ExpressionPoint{args.result[0], args.result[1]};
     return args.result[0];
 }
 
@@ -547,8 +853,8 @@ ExpressionEngine::ExpressionEngine(ExpressionLimits limits) : impl_(std::make_un
 ExpressionEngine::~ExpressionEngine() = default;
 
 ExpressionValue ExpressionEngine::Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                                           const ControlReader& read_control) {
-    return impl_->Evaluate(source, time, value, read_control);
+                                           const ControlReader& read_control, const PathReader& read_path) {
+    return impl_->Evaluate(source, time, value, read_control, read_path);
 }
 
 }  // namespace knotwell::expressions

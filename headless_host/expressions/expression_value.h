@@ -9,11 +9,24 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace knotwell::expressions {
 
-// A 1-D control's number, or a point control's [x, y].
-using ExpressionValue = std::variant<double, std::array<double, 2>>;
+using ExpressionPoint = std::array<double, 2>;
+
+// A mask's path: its vertices in layer space, each tangent relative to its
+// vertex; as many tangents of each side as points.
+struct ExpressionPath {
+    std::vector<ExpressionPoint> points;
+    std::vector<ExpressionPoint> in_tangents;
+    std::vector<ExpressionPoint> out_tangents;
+    bool closed = true;
+    bool operator==(const ExpressionPath&) const = default;
+};
+
+// A 1-D control's number, a point control's [x, y], or a mask's path.
+using ExpressionValue = std::variant<double, ExpressionPoint, ExpressionPath>;
 
 // A control of an effect, by its name or by its 1-based parameter index.
 using ControlRef = std::variant<std::string, int>;
@@ -22,6 +35,11 @@ using ControlRef = std::variant<std::string, int>;
 // being evaluated, or with nothing and a message in *error.
 using ControlReader = std::function<std::optional<ExpressionValue>(
     std::string_view effect, const ControlRef& control, std::string* error)>;
+
+// Answers points(t) and the like of the path an expression is on, at
+// another time `t` (composition seconds): the path before the expression,
+// or nothing and a message in *error.
+using PathReader = std::function<std::optional<ExpressionPath>(double t, std::string* error)>;
 
 // An expression that gives no usable value. The message says why; whoever
 // knows the layer, effect and control puts them in front.

@@ -1,23 +1,40 @@
 #include "headless_host/expressions/stream_expression.h"
 
+#include <cmath>
 #include <utility>
 
 namespace knotwell::expressions {
 
 namespace {
 
+ExpressionPath ToPath(const project::MaskOutline& outline) {
+    ExpressionPath path;
+    path.closed = !outline.open;
+    for (const AEGP_MaskVertex& v : outline.vertices) {
+        path.points.push_back({v.x, v.y});
+        path.in_tangents.push_back({v.tan_in_x, v.tan_in_y});
+        path.out_tangents.push_back({v.tan_out_x, v.tan_out_y});
+    }
+    return path;
+}
+
 std::optional<ExpressionValue> ToExpressionValue(const project::StreamValue& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
-    if (const AEGP_TwoDVal* point = std::get_if<AEGP_TwoDVal>(&value)) {
-        return std::array<double, 2>{point->x, point->y};
-    }
-    return std::nullopt;  // a mask outline, a 3-D point or a colour
+    if (const AEGP_TwoDVal* point = std::get_if<AEGP_TwoDVal>(&value)) return ExpressionPoint{point->x, point->y};
+    if (const auto* outline = std::get_if<project::MaskOutline>(&value)) return ToPath(*outline);
+    return std::nullopt;  // a 3-D point or a colour
 }
 
 project::StreamValue ToStreamValue(const ExpressionValue& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
-    const auto& point = std::get<std::array<double, 2>>(value);
-    return AEGP_TwoDVal{point[0], point[1]};
+    if (const auto* point = std::get_if<ExpressionPoint>(&value)) return AEGP_TwoDVal{(*point)[0], (*point)[1]};
+    const auto& path = std::get<ExpressionPath>(value);
+    project::MaskOutline outline{{}, !path.closed};
+    for (std::size_t i = 0; i < path.points.size(); ++i) {
+        outline.vertices.push_back({path.points[i][0], path.points[i][1], path.in_tangents[i][0],
+                                    path.in_tangents[i][1], path.out_tangents[i][0], path.out_tangents[i][1]});
+    }
+    return outline;
 }
 
 std::string Describe(std::string_view effect, const ControlRef& control) {
@@ -30,23 +47,36 @@ std::string Describe(std::string_view effect, const ControlRef& control) {
 
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
                                          ExpressionTiming timing, StreamControlReader read_control,
-                                         std::string where) {
+                                         std::string where, const project::Stream* stream) {
     const std::string lead = where.empty() ? std::string() : where + ": ";
     return [engine = std::move(engine), source = std::move(source), timing, read_control = std::move(read_control),
-            lead](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
+            lead, stream](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
         const std::optional<ExpressionValue> value = ToExpressionValue(pre_expression);
-        if (!value) throw ExpressionError(lead + "expressions on mask paths, 3-D points and colours are not supported");
+        if (!value) throw ExpressionError(lead + "expressions on 3-D points and colours are not supported");
+        const PathReader read_path = [&](double t, std::string* error) -> std::optional<ExpressionPath> {
+            const auto* outline = stream ? std::get_if<project::MaskOutline>(&pre_expression) : nullptr;
+            if (outline == nullptr) {
+                *error = "only a mask's path can be read at another time";
+                return std::nullopt;
+            }
+            const double ticks = std::round(t * timing.time_scale) - timing.layer_start;
+            if (!(std::abs(ticks) < 1e9)) {
+                *error = "the time t is too far from the composition";
+                return std::nullopt;
+            }
+            return ToPath(std::get<project::MaskOutline>(stream->ValueAt(static_cast<project::Ticks>(ticks))));
+        };
         const ControlReader read = [&](std::string_view effect, const ControlRef& control,
                                        std::string* error) -> std::optional<ExpressionValue> {
             const std::optional<project::StreamValue> read_value = read_control(time, effect, control, error);
             if (!read_value) return std::nullopt;
             std::optional<ExpressionValue> converted = ToExpressionValue(*read_value);
-            if (!converted) *error = Describe(effect, control) + " is a mask path, a 3-D point or a colour, which expressions cannot read";
+            if (!converted) *error = Describe(effect, control) + " is a 3-D point or a colour, which expressions cannot read";
             return converted;
         };
-        const double seconds = (static_cast<double>(time) + timing.layer_start) / timing.time_scale;
+        const double seconds = CompositionSeconds(timing, time);
         try {
-            return ToStreamValue(engine->Evaluate(source, seconds, *value, read));
+            return ToStreamValue(engine->Evaluate(source, seconds, *value, read, read_path));
         } catch (const ExpressionError& e) {
             throw ExpressionError(lead + e.what());
         }

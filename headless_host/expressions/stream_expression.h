@@ -20,6 +20,11 @@ struct ExpressionTiming {
     project::Ticks layer_start = 0;
 };
 
+// Layer time `time` as an expression's `time`.
+inline double CompositionSeconds(const ExpressionTiming& timing, project::Ticks time) {
+    return (static_cast<double>(time) + timing.layer_start) / timing.time_scale;
+}
+
 // Answers effect(effect)(control) for a stream's expression: that control's
 // value at layer time `time`, after its own expression, or nothing and a
 // message in *error. It may throw ExpressionError.
@@ -28,9 +33,10 @@ using StreamControlReader = std::function<std::optional<project::StreamValue>(
 
 // The stream's Expression. It throws ExpressionError, its message led by
 // `where` (such as the layer, effect and control names), when the source
-// fails or the stream holds mask outlines.
+// fails or the stream holds 3-D points or colours. On a mask path,
+// `stream` (the path's own) serves points(t) at other times.
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
                                          ExpressionTiming timing, StreamControlReader read_control,
-                                         std::string where);
+                                         std::string where, const project::Stream* stream = nullptr);
 
 }  // namespace knotwell::expressions

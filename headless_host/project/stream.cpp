@@ -27,7 +27,7 @@ StreamValue Stream::ValueAt(Ticks time) const {
 
 StreamValue Stream::ValueAfterExpressionAt(Ticks time) const {
     StreamValue value = ValueAt(time);
-    return expression_ ? expression_(time, value) : value;
+    return HasExpression() ? expression_(time, value) : value;
 }
 
 StreamStatus Stream::SetValue(Ticks time, StreamValue value) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "headless_host/project/stream_value.h"
@@ -44,15 +45,26 @@ public:
     // Adds a key, or replaces the one at `time`.
     StreamStatus SetKey(Ticks time, StreamValue value);
 
-    // An empty function removes the expression.
-    void SetExpression(Expression expression) { expression_ = std::move(expression); }
-    bool HasExpression() const { return static_cast<bool>(expression_); }
+    // An empty function removes the expression. `source` is its text, as
+    // the user or a plug-in gave it; a new expression starts enabled.
+    void SetExpression(Expression expression, std::string source = {}) {
+        expression_ = std::move(expression);
+        source_ = expression_ ? std::move(source) : std::string();
+        enabled_ = true;
+    }
+    const std::string& ExpressionSource() const { return source_; }
+    // A disabled expression keeps its text and gives way to the value
+    // before it.
+    void EnableExpression(bool enabled) { enabled_ = enabled; }
+    bool HasExpression() const { return static_cast<bool>(expression_) && enabled_; }
 
 private:
     bool can_vary_in_time_;
     StreamValue static_value_;
     std::map<Ticks, StreamValue> keys_;
     Expression expression_;
+    std::string source_;
+    bool enabled_ = true;
 };
 
 }  // namespace knotwell::project

@@ -64,7 +64,8 @@ PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID id, A_long what_time, A_lon
         if (!mask) return PF_Err_BAD_CALLBACK_PARAM;
         auto out = std::make_unique<CheckedOutPath>();
         out->id = id;
-        out->outline = std::get<project::MaskOutline>(mask->outline.ValueAt(what_time));
+        // The mask as it is shown: after its path's expression.
+        out->outline = std::get<project::MaskOutline>(mask->outline.ValueAfterExpressionAt(what_time));
         void* handed = out.get();
         instance.checked_out_paths().emplace(handed, std::move(out));
         Host::Active().ledger().Open(kPathCheckout, handed, "PF_CheckoutPath");

@@ -1,3 +1,4 @@
+#include "headless_host/suites/aegp_host_tables.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/whole_table.h"
 
@@ -13,8 +14,7 @@ namespace {
         "AEGP_GetNewParentStreamRef", "AEGP_GetStreamIsModified"
 
 const void* StreamSuiteWhole() {
-    return Whole<18, "AEGP_SetExpressionState", "AEGP_GetExpression", "AEGP_SetExpression",
-                 "AEGP_DuplicateStreamRef">(StreamSuite());
+    return Whole<21, "AEGP_DuplicateStreamRef">(WholeStreamSuite());
 }
 
 const void* EffectSuiteWhole() {
@@ -33,6 +33,8 @@ void RegisterProjectSuites(SuiteRegistry& registry) {
                       Whole<5, "AEGP_CreateVertex", "AEGP_DeleteVertex">(MaskOutlineSuite()));
     registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, StreamSuiteWhole());
     registry.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, StreamSuiteWhole(), Offer::kLegacyOnly);
+    // For the memory handles the stream suite hands out.
+    registry.Register(kAEGPMemorySuite, kAEGPMemorySuiteVersion1, &MemorySuite());
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5,
                       Whole<7, KNOTWELL_DYNAMIC_STREAM_TAIL, "AEGP_GetStreamIndexInParent", "AEGP_IsSeparationLeader",
                             "AEGP_AreDimensionsSeparated", "AEGP_SetDimensionsSeparated",

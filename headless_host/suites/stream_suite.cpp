@@ -1,12 +1,18 @@
 // "AEGP Stream Suite" (9, and 7 for the legacy host, one layout): effect
 // parameter and mask outline streams, their values at a time before or
-// after expressions, whether an expression drives them, and setting them as
-// After Effects does at the current time. "AEGP Dynamic Stream Suite" (5,
+// after expressions, their expressions (text in UTF-16, enabled or not),
+// and setting them as After Effects does at the current time. "AEGP Dynamic Stream Suite" (5,
 // and 2 in its older layout): hiding a parameter.
+#include <cstring>
+#include <stdexcept>
+
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/evaluation/expression_guard.h"
+#include "headless_host/releases.h"
+#include "headless_host/suites/aegp_host_tables.h"
 #include "headless_host/suites/aegp_support.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/utf16_text.h"
 
 namespace knotwell::host {
 
@@ -117,6 +123,80 @@ A_Err GetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boo
     });
 }
 
+// A stream without an expression has the empty text. The memory handle is
+// the plug-in's to free (AEGP_FreeMemHandle).
+A_Err GetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_MemHandle* unicodeHZ) {
+    constexpr const char* kCall = "AEGP_GetExpression";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {unicodeHZ}, plugin_id)) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        const std::optional<std::u16string> text = Utf16FromUtf8(target->stream->ExpressionSource());
+        if (!text) return Refuse(host, kCall, "the expression's text is not UTF-8");
+        const PF_Handle handle = host.handles().New((text->size() + 1) * sizeof(char16_t), kCall);
+        std::memcpy(*handle, text->data(), text->size() * sizeof(char16_t));  // the block is zeroed: NUL-ended
+        *unicodeHZ = ToMemHandle(handle);
+        return PF_Err_NONE;
+    });
+}
+
+// The plug-in's NUL-ended UTF-16 text, read no further than the host block
+// it lies in; none when it is not text.
+std::optional<std::string> ExpressionText(Host& host, const A_UTF16Char* text) {
+    constexpr std::size_t kMaxUnits = std::size_t{1} << 20;
+    std::u16string units;
+    for (const A_UTF16Char* at = text; units.size() < kMaxUnits; ++at) {
+        if (!host.Fits(at, sizeof *at)) return std::nullopt;
+        if (*at == 0) return Utf8FromUtf16(units);
+        units += static_cast<char16_t>(*at);
+    }
+    return std::nullopt;
+}
+
+// An empty text removes the stream's expression. A mask's path takes one
+// from CC 2018 on.
+A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, const A_UTF16Char* expressionP) {
+    constexpr const char* kCall = "AEGP_SetExpression";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {expressionP}, plugin_id)) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        const std::optional<std::string> source = ExpressionText(host, expressionP);
+        if (!source) return Refuse(host, kCall, "the expression is not NUL-ended UTF-16 text of up to 2^20 units");
+        if (IsOutline(*target) && host.release() < kPathExpressionsFrom) {
+            host.RecordRefusal(std::string(kCall) + ": a mask's path takes an expression only " +
+                               SinceText(kPathExpressionsFrom) + "; the host plays " + ReleaseText(host.release()));
+            return A_Err_GENERIC;
+        }
+        if (!host.project().TakesExpressions()) {
+            host.RecordRefusal(std::string(kCall) + ": this host evaluates no expressions here");
+            return A_Err_GENERIC;
+        }
+        try {
+            host.project().BindExpression(*target, *source);
+        } catch (const std::runtime_error& refused) {
+            return Refuse(host, kCall, refused.what());
+        }
+        return PF_Err_NONE;
+    });
+}
+
+// A disabled expression keeps its text; the stream gives the value before it.
+A_Err SetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boolean enabledB) {
+    constexpr const char* kCall = "AEGP_SetExpressionState";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {}, plugin_id)) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        if (target->stream->ExpressionSource().empty()) return Refuse(host, kCall, "the stream has no expression");
+        if (target->stream->HasExpression() != (enabledB != 0)) {
+            target->stream->EnableExpression(enabledB != 0);
+            host.project().NoteChange();
+        }
+        return PF_Err_NONE;
+    });
+}
+
 A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean setB) {
     constexpr const char* kCall = "AEGP_SetDynamicStreamFlag";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
@@ -132,8 +212,8 @@ A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag
 
 }  // namespace
 
-const AEGP_StreamSuite9& StreamSuite() {
-    static const AEGP_StreamSuite9 suite{
+const StreamSuiteTable& WholeStreamSuite() {
+    static const StreamSuiteTable suite{.declared = {
         KNOTWELL_UNIMPLEMENTED(AEGP_IsStreamLegal),
         KNOTWELL_UNIMPLEMENTED(AEGP_CanVaryOverTime),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetValidInterpolations),
@@ -152,9 +232,15 @@ const AEGP_StreamSuite9& StreamSuite() {
         KNOTWELL_HOST_FUNCTION(AEGP_SetStreamValue, SetStreamValue),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetLayerStreamValue),
         KNOTWELL_HOST_FUNCTION(AEGP_GetExpressionState, GetExpressionState),
+    },
+        KNOTWELL_HOST_FUNCTION(AEGP_SetExpressionState, SetExpressionState),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetExpression, GetExpression),
+        KNOTWELL_HOST_FUNCTION(AEGP_SetExpression, SetExpression),
     };
     return suite;
 }
+
+const AEGP_StreamSuite9& StreamSuite() { return WholeStreamSuite().declared; }
 
 const AEGP_DynamicStreamSuite2& DynamicStreamSuite2() {
     static const AEGP_DynamicStreamSuite2 suite{

@@ -215,6 +215,29 @@ TEST_F(ParamsTest, PathSuitesReadTheLayersMasks) {
     EXPECT_NE(leaks.find("path segment measure"), std::string::npos) << leaks;
 }
 
+// An effect sees a path as the mask is shown: after its path's expression.
+TEST_F(ParamsTest, APathIsCheckedOutAfterItsMasksExpression) {
+    Host host;
+    project::Layer& layer = host.project().AddLayer({.name = "Self"});
+    project::Mask& mask = host.project().AddMask(
+        layer, project::MaskOutline{{AEGP_MaskVertex{0, 0, 0, 0, 0, 0}, AEGP_MaskVertex{10, 0, 0, 0, 0, 0}}, true});
+    mask.outline.SetExpression(
+        [](project::Ticks time, const project::StreamValue& pre) -> project::StreamValue {
+            project::MaskOutline moved = std::get<project::MaskOutline>(pre);
+            moved.vertices[1].x += time;
+            return moved;
+        },
+        "moved");
+    EffectInstance& instance = host.Load(every_).NewInstance(layer);
+    instance.SetNumber(kPath, 1);
+    PF_PathOutlinePtr path = nullptr;
+    ASSERT_EQ(PathQuerySuite().PF_CheckoutPath(instance.effect_ref(), 1, 5, 1, 30, &path), PF_Err_NONE);
+    PF_PathVertex vertex{};
+    EXPECT_EQ(PathDataSuite().PF_PathVertexInfo(instance.effect_ref(), path, 1, &vertex), PF_Err_NONE);
+    EXPECT_EQ(vertex.x, 15);
+    EXPECT_EQ(PathQuerySuite().PF_CheckinPath(instance.effect_ref(), 1, false, path), PF_Err_NONE);
+}
+
 // A new value is made by the effect's unflatten and kept only when its
 // compare finds it different; every value the host made is disposed.
 TEST_F(ParamsTest, ArbitraryDataChangesOnlyWhenTheEffectComparesItDifferent) {

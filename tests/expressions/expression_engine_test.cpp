@@ -49,6 +49,89 @@ TEST_F(ExpressionEngineTest, PointsComeAndGoAsArrays) {
     EXPECT_EQ(std::get<Point>(Run("[value[0] + time, value[1] * 2]", 1, Point{3, 4})), (Point{4, 8}));
 }
 
+TEST_F(ExpressionEngineTest, PointsHaveTheirArithmetic) {
+    EXPECT_EQ(std::get<Point>(Run("add(value, [10, 20])", 0, Point{1, 2})), (Point{11, 22}));
+    EXPECT_EQ(std::get<Point>(Run("sub(mul(value, 3), div([4, 8], 4))", 0, Point{1, 2})), (Point{2, 4}));
+    EXPECT_EQ(Number(Run("add(1, 2) + sub(5, 1)")), 7.0);
+}
+
+// An open triangle with one curved vertex.
+ExpressionPath Triangle() {
+    return {{{0, 0}, {10, 0}, {0, 10}}, {{0, 0}, {-1, -2}, {0, 0}}, {{0, 0}, {3, 4}, {0, 0}}, false};
+}
+
+TEST_F(ExpressionEngineTest, PathsComeAndGoAsPathObjects) {
+    // Moved, with its tangents and its openness kept.
+    const auto moved = std::get<ExpressionPath>(
+        Run("createPath(value.points().map(function (p) { return add(p, [5, 1]); }), value.inTangents(), "
+            "thisProperty.outTangents())",
+            0, Triangle()));
+    EXPECT_EQ(moved.points, (std::vector<Point>{{5, 1}, {15, 1}, {5, 11}}));
+    EXPECT_EQ(moved.in_tangents, Triangle().in_tangents);
+    EXPECT_EQ(moved.out_tangents, Triangle().out_tangents);
+    EXPECT_FALSE(moved.closed);
+    EXPECT_EQ(std::get<ExpressionPath>(Run("value", 0, Triangle())), Triangle());
+    // A changed copy leaves the path alone; tangents left out are zero.
+    const auto made = std::get<ExpressionPath>(
+        Run("var p = value.points(); p[0][0] = 99; createPath(value.points().slice(0, 2), [], undefined, "
+            "!value.isClosed())",
+            0, Triangle()));
+    EXPECT_EQ(made.points, (std::vector<Point>{{0, 0}, {10, 0}}));
+    EXPECT_EQ(made.in_tangents, (std::vector<Point>{{0, 0}, {0, 0}}));
+    EXPECT_TRUE(made.closed);
+}
+
+TEST_F(ExpressionEngineTest, PathMethodsKeepNothingBetweenEvaluations) {
+    Run("var m = Object.getPrototypeOf(value); try { m.points = null; } catch (e) {}"
+        "try { m.isClosed.left = 1; } catch (e) {} value", 0, Triangle());
+    EXPECT_EQ(std::get<ExpressionPath>(Run("value.isClosed.left === undefined ? value : createPath([[0, 0]])", 0,
+                                           Triangle())),
+              Triangle());
+}
+
+TEST_F(ExpressionEngineTest, APathIsReadAtOtherTimesThroughItsReader) {
+    std::vector<double> asked;
+    const PathReader later = [&](double t, std::string*) -> std::optional<ExpressionPath> {
+        asked.push_back(t);
+        ExpressionPath path = Triangle();
+        path.points[0] = {t, t};
+        return path;
+    };
+    const auto path = std::get<ExpressionPath>(engine_.Evaluate(
+        "var p = thisProperty.points(2); var q = value.points(time); createPath([p[0], q[0]], [], [], true)", 1,
+        Triangle(), controls_, later));
+    EXPECT_EQ(path.points, (std::vector<Point>{{2, 2}, {0, 0}}));
+    EXPECT_EQ(asked, std::vector<double>{2});
+}
+
+struct PathFailure {
+    const char* source;
+    const char* message;
+};
+
+class PathFailureTest : public ExpressionEngineTest, public ::testing::WithParamInterface<PathFailure> {};
+
+TEST_P(PathFailureTest, IsAnExpressionErrorSayingWhy) {
+    try {
+        engine_.Evaluate(GetParam().source, 0, Triangle(), controls_);
+        FAIL() << "no error from " << GetParam().source;
+    } catch (const ExpressionError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathFailureTest,
+    ::testing::Values(
+        PathFailure{"value.points()", "the result must be a path (from createPath() or value), not an array"},
+        PathFailure{"({ points: value.points })", "the result must be a path"},
+        PathFailure{"createPath([])", "createPath() needs at least one point"},
+        PathFailure{"createPath([[0, 'a']])", "createPath()'s points[0][1] must be a number, not a string"},
+        PathFailure{"createPath([[0, 0]], [[1, 1], [2, 2]])", "inTangents must have as many entries as the points"},
+        PathFailure{"createPath([[0, 0]], [], [], 1)", "isClosed must be true or false, not a number"},
+        PathFailure{"value.points(1)", "the path cannot be read at another time here"},
+        PathFailure{"value.points.call({})", "points() and the like are methods of a path"}));
+
 TEST_F(ExpressionEngineTest, ReadsOtherControlsByNameAndIndex) {
     EXPECT_EQ(Number(Run(R"(effect("Knotwell 1")("Index") * 100 + effect("Knotwell 1")(1))")), 202.0);
     EXPECT_EQ(std::get<Point>(Run(R"(var p = effect("Knotwell 1")("Point"); [p[1], effect("Knotwell 1")(3)[0]])",
@@ -152,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{R"(effect("Knotwell 1")(1.5))", false, "a control index is a whole number from 1"},
         Failure{R"(effect("Knotwell 1")(null))", false, "takes a control's name or index, not null"},
         Failure{"effect(1)", false, "effect() takes the effect's name, not a number"},
+        Failure{"thisProperty.points()", false, "thisProperty is kept for mask paths only"},
+        Failure{"add([1], 2)", true, "add() takes two arrays or two numbers"},
+        Failure{"mul([1, 2], [3])", true, "mul() takes an array or a number, then a number"},
         Failure{"function f() { return 1 + f(); } f()", false, "RangeError"},
         Failure{"throw 'x'.repeat(1 << 24)", false, "threw xxxxxxxx"}));
 

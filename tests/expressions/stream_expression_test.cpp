@@ -13,8 +13,9 @@ using project::StreamValue;
 // Two controls of effect "Knotwell 1", as streams: "Point" and "No".
 class StreamExpressionTest : public ::testing::Test {
 protected:
-    void Express(Stream& stream, std::string source, std::string where) {
-        stream.SetExpression(MakeStreamExpression(engine_, std::move(source), timing_, reader_, std::move(where)));
+    void Express(Stream& stream, std::string source, std::string where, const Stream* own = nullptr) {
+        stream.SetExpression(
+            MakeStreamExpression(engine_, std::move(source), timing_, reader_, std::move(where), own));
     }
 
     std::shared_ptr<ExpressionEngine> engine_ = std::make_shared<ExpressionEngine>();
@@ -68,10 +69,23 @@ TEST_F(StreamExpressionTest, FailuresNameTheirControl) {
     }
 }
 
-TEST_F(StreamExpressionTest, MaskPathsTakeNoExpressions) {
+TEST_F(StreamExpressionTest, MaskPathsAreMovedInLayerSpaceAndReadAtOtherTimes) {
     Stream outline(project::MaskOutline{});
-    Express(outline, "value", "Mask 1");
-    EXPECT_THROW(outline.ValueAfterExpressionAt(0), ExpressionError);
+    outline.SetKey(0, project::MaskOutline{{{0, 0, -1, 0, 1, 0}, {10, 0, 0, 0, 0, 0}}, true});
+    outline.SetKey(30, project::MaskOutline{{{30, 0, -1, 0, 1, 0}, {40, 0, 0, 0, 0, 0}}, true});
+    Express(outline,
+            "var later = thisProperty.points(time + 1);"
+            "createPath([add(value.points()[0], [0, time]), later[1]], value.inTangents(), value.outTangents())",
+            "Mask 1", &outline);
+    // Layer time 15 is composition time 2.5 s; a second later the key at 30 holds.
+    const auto after = std::get<project::MaskOutline>(outline.ValueAfterExpressionAt(15));
+    ASSERT_EQ(after.vertices.size(), 2u);
+    EXPECT_EQ(after.vertices[0].x, 15.0);
+    EXPECT_EQ(after.vertices[0].y, 2.5);
+    EXPECT_EQ(after.vertices[0].tan_in_x, -1.0);
+    EXPECT_EQ(after.vertices[1].x, 40.0);
+    EXPECT_TRUE(after.open);  // createPath without isClosed keeps the mask's own
+    EXPECT_EQ(std::get<project::MaskOutline>(outline.ValueAt(15)).vertices[0].y, 0.0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ ProjectDescription ResultLike() {
     other.duration = 3;
     other.pixels = SolidColour{{1, 2, 3, 4}};
     p.layers[0].pixels = PictureFile{"frames/in é.png"};
+    p.layers[0].masks[1].expression = "createPath(value.points(), [], [], false)";
 
     EffectDescription& baker = p.layers[0].effects.emplace_back();
     baker.display_name = "Knotwell Baker";

@@ -57,13 +57,15 @@ struct MaskKeyframe {
     bool operator==(const MaskKeyframe&) const = default;
 };
 
-// A mask holds either a still outline (vertices) or keyframes.
+// A mask holds either a still outline (vertices) or keyframes, and
+// optionally an expression on its path (from CC 2018).
 struct MaskDescription {
     std::string name;
     bool open = false;
     bool roto_bezier = false;
     std::vector<Vertex> vertices;
     std::vector<MaskKeyframe> keyframes;
+    std::optional<std::string> expression;
     SourcePath path;
     bool operator==(const MaskDescription&) const = default;
 };

@@ -25,7 +25,8 @@ const Shape kMask{.fields = {{"name", &kValue},
                              {"open", &kValue},
                              {"roto_bezier", &kValue},
                              {"vertices", &kVertices},
-                             {"keyframes", &kMaskKeyframes}}};
+                             {"keyframes", &kMaskKeyframes},
+                             {"expression", &kValue}}};
 const Shape kMasks{.fields = {}, .item = &kMask};
 
 const Shape kControlKeyframe{.fields = {{"frame", &kValue}, {"value", &kValues}}};

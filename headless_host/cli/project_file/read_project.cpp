@@ -142,6 +142,9 @@ MaskDescription ReadMask(const Json& json, const std::string& path, std::size_t 
     } else {
         Fail(path, "missing field \"vertices\" (or \"keyframes\")");
     }
+    if (const Json* expression = mask.Find("expression")) {
+        result.expression = String(*expression, mask.PathOf("expression"));
+    }
     return result;
 }
 

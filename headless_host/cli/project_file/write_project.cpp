@@ -39,6 +39,7 @@ Json MaskJson(const MaskDescription& mask) {
             keys.push_back({{"frame", key.frame}, {"vertices", VerticesJson(key.vertices)}});
         }
     }
+    if (mask.expression) json["expression"] = *mask.expression;
     return json;
 }
 

@@ -1,0 +1,95 @@
+// A mask's path expression in a run: the picture draws the shape after
+// it, result.json keeps its text and the shape before it; before CC 2018,
+// or when it fails, the run stops naming it.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "headless_host/cli/progress.h"
+#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/cli/run_command.h"
+#include "headless_host/cli/run_error.h"
+
+namespace knotwell::test {
+namespace {
+
+namespace pf = project_file;
+
+// "Box" moves right one pixel a frame; "Follow" has its vertex 1 on the
+// point control of "Leader", keyed from (100, 10) to (100, 40).
+std::string Project(const std::string& release, const std::string& box_expression) {
+    return R"json({"host": {"release": ")json" + release + R"json("},
+  "composition": {"width": 120, "height": 60, "frame_rate": 30, "duration": 4},
+  "layers": [{"name": "Solid",
+    "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
+               "expression": )json" + box_expression + R"json(},
+              {"name": "Follow", "open": true, "vertices": [{"x": 0, "y": 50}, {"x": 50, "y": 50}],
+               "expression": "var p = value.points(); p[1] = effect(\"Leader\")(\"Point\"); createPath(p)"}],
+    "effects": [{"effect": "Knotwell", "name": "Leader",
+                 "controls": {"Point": {"keyframes": [{"frame": 0, "value": [100, 10]},
+                                                      {"frame": 3, "value": [100, 40]}]}}}]}],
+  "steps": [{"render": "all"}]})json";
+}
+
+constexpr const char* kMoveBox =
+    R"js("createPath(value.points().map(function (p) { return add(p, [time * 30, 0]); }), value.inTangents(), value.outTangents())")js";
+
+cli::RunOutcome RunProjectText(const std::string& project) {
+    const auto read = pf::ReadProject(project);
+    EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
+    cli::Progress quiet(std::cerr, false);
+    return cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+}
+
+TEST(PathExpressions, ThePictureShowsTheShapeAfterAndTheResultTheShapeBefore) {
+    const cli::RunOutcome outcome = RunProjectText(Project("CC 2018", kMoveBox));
+    const picture::PicturePanel& live = outcome.pictures.at(0).panels.at(0);
+    ASSERT_EQ(outcome.pictures[0].frame_numbers, (std::vector<int>{0, 1, 2, 3}));
+    for (int frame = 0; frame < 4; ++frame) {
+        const auto& box = live.masks.at(0).frames.at(static_cast<std::size_t>(frame));
+        EXPECT_EQ(box.at(0).x, 10 + frame);
+        EXPECT_EQ(box.at(2).y, 20);
+        const auto& follow = live.masks.at(1).frames.at(static_cast<std::size_t>(frame));
+        EXPECT_EQ(follow.at(0).x, 0);
+        EXPECT_EQ(follow.at(1).x, 100);
+        EXPECT_EQ(follow.at(1).y, 10 + 10 * frame);
+    }
+    EXPECT_FALSE(live.masks[0].open);
+    EXPECT_TRUE(live.masks[1].open);
+
+    const pf::MaskDescription& box = outcome.result.layers.at(0).masks.at(0);
+    EXPECT_EQ(box.vertices.at(0).position.x, 10);
+    EXPECT_EQ(box.expression, std::string(kMoveBox).substr(1, std::string(kMoveBox).size() - 2));
+    ASSERT_TRUE(outcome.result.report.has_value());
+    EXPECT_TRUE(outcome.result.report->leaks.empty());
+}
+
+TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
+    struct Case {
+        const char* release;
+        const char* expression;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CC 2017", kMoveBox,
+         "layers[0].masks[0].expression: a mask's path takes an expression only from CC 2018, interface 13.15; "
+         "the host plays CC 2017 (interface 13.13)"},
+        {"CC 2018", R"js("createPath(value.points().slice(0, 0))")js",
+         "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: createPath() needs at least one point"},
+        {"CC 2018", R"js("[1, 2]")js",
+         "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: the result must be a path (from createPath() or value), "
+         "not an array"},
+    };
+    for (const Case& c : cases) {
+        try {
+            RunProjectText(Project(c.release, c.expression));
+            ADD_FAILURE() << c.expression;
+        } catch (const cli::RunError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace knotwell::test
