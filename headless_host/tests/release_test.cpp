@@ -2,6 +2,10 @@
 // plug-ins are told, and the render thread of the releases from CC 2015 on.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
 #include "headless_host/releases.h"
@@ -35,6 +39,19 @@ TEST(Releases, AreNamedByNameOrInterfaceVersion) {
     EXPECT_EQ(ReleaseText({13, 28}), "interface 13.28");
     EXPECT_EQ(SinceText({13, 9}), "from CC 2015, interface 13.9");
     EXPECT_EQ(SinceText({13, 8}), "from CC 2015, interface 13.9");
+}
+
+// docs/releases.md shows the host's own table, row by row.
+TEST(Releases, TheDocumentShowsTheHostsTable) {
+    std::ifstream file(KNOTWELL_RELEASES_DOC);
+    std::stringstream doc;
+    doc << file.rdbuf();
+    for (const Release& release : Releases()) {
+        const std::string row = "| " + std::string(release.name) + " | " +
+                                (release.version.empty() ? std::string("—") : std::string(release.version)) + " | " +
+                                InterfaceText(release.interface) + " |";
+        EXPECT_NE(doc.str().find(row + "\n"), std::string::npos) << row;
+    }
 }
 
 using ReleaseTest = TestEffectFolder;
@@ -76,31 +93,54 @@ TEST_F(ReleaseTest, AResetupForTheRenderThreadSaysTheProjectIsRenderOnly) {
     EXPECT_EQ(host.LeakReport(), "");
 }
 
-// The test effect raises "Amount" in its pre-render with "Mode" on "Two".
+// The test effect moves the first vertex of its layer's first mask in its
+// pre-render with "Mode" on "Two" (and, without a mask, raises "Amount").
 // Up to CC 2014 that changes the project; from CC 2015 the call is refused,
 // named, and the project stays as it was.
 TEST_F(ReleaseTest, ARenderCommandChangesTheProjectOnlyBeforeCc2015) {
-    for (const InterfaceVersion release : {InterfaceVersion{13, 7}, InterfaceVersion{13, 9}}) {
+    const std::string since = " (from CC 2015, interface 13.9)";
+    struct Case {
+        InterfaceVersion release;
+        bool masked;
+        std::vector<std::string> refusals;
+    };
+    const Case cases[] = {
+        {{13, 7}, true, {}},
+        {{13, 7}, false, {}},
+        {{13, 9}, true,
+         {"AEGP_SetStreamValue: the project cannot be changed from the render thread" + since,
+          "AEGP_DisposeStream: refused on the render thread" + since}},
+        {{13, 9}, false,
+         {"AEGP_SetStreamValue: the project cannot be changed from the render thread" + since,
+          "AEGP_DisposeStream: refused on the render thread" + since,
+          "AEGP_DisposeEffect: refused on the render thread" + since}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(InterfaceText(c.release) + (c.masked ? " with a mask" : ""));
         Host host;
-        host.AskRelease(release);
+        host.AskRelease(c.release);
         EffectInstance& instance = host.Load(current_).NewInstance();
+        if (c.masked) {
+            project::MaskOutline outline;
+            outline.vertices = {{0, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0}};
+            host.project().AddMask(instance.layer(), outline);
+        }
         instance.SetNumber(2, 2);
         const FrameReply frame = instance.Render(0);
-        const bool refused = release >= kRenderThreadFrom;
-        EXPECT_EQ(std::get<double>(instance.Control(1, 0)), refused ? 5 : 6);
+        const bool refused = c.release >= kRenderThreadFrom;
         EXPECT_EQ(frame.pre_render.err, refused ? PF_Err{A_Err_GENERIC} : PF_Err{PF_Err_NONE});
-        std::vector<std::string> refusals;
-        for (const Refusal& refusal : host.refusals()) refusals.push_back(refusal.what);
-        if (refused) {
-            EXPECT_EQ(refusals, (std::vector<std::string>{
-                                    "AEGP_SetStreamValue: the project cannot be changed from the render thread "
-                                    "(from CC 2015, interface 13.9)",
-                                    "AEGP_DisposeStream: refused on the render thread (from CC 2015, interface 13.9)",
-                                    "AEGP_DisposeEffect: refused on the render thread (from CC 2015, interface 13.9)"}));
-            EXPECT_EQ(host.refusals().front().cmd, PF_Cmd_SMART_PRE_RENDER);
+        if (c.masked) {
+            const auto shape = std::get<project::MaskOutline>(instance.layer().masks.at(0).outline.ValueAt(0));
+            EXPECT_EQ(shape.vertices.at(0).x, refused ? 0 : 1);
         } else {
-            EXPECT_TRUE(refusals.empty());
+            EXPECT_EQ(std::get<double>(instance.Control(1, 0)), refused ? 5 : 6);
         }
+        std::vector<std::string> refusals;
+        for (const Refusal& refusal : host.refusals()) {
+            refusals.push_back(refusal.what);
+            EXPECT_EQ(refusal.cmd, PF_Cmd_SMART_PRE_RENDER);
+        }
+        EXPECT_EQ(refusals, c.refusals);
         // A refused dispose still lets go of its reference.
         host.Shutdown();
         EXPECT_EQ(host.LeakReport(), "");

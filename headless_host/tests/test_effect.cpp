@@ -129,6 +129,46 @@ PF_Err Chase(PF_InData* in, A_long mode) {
     return err;
 }
 
+// With "Mode" on "Two" the pre-render also moves the first vertex of the
+// layer's first mask to the right, up to x = 8, as the vertex editor writes
+// a mask. The current generation only.
+PF_Err MoveFirstVertex(PF_InData* in) {
+    if (!Current(in)) return PF_Err_NONE;
+    const auto* pf = Acquire<AEGP_PFInterfaceSuite1>(in, kAEGPPFInterfaceSuite, 1);
+    const auto* masks = Acquire<AEGP_LayerMaskSuite5>(in, kAEGPLayerMaskSuite, 5);
+    const auto* outlines = Acquire<AEGP_MaskOutlineSuite3>(in, kAEGPMaskOutlineSuite, 3);
+    const auto* streams = Acquire<AEGP_StreamSuite9>(in, kAEGPStreamSuite, 9);
+    PF_Err err = pf && masks && outlines && streams ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    const AEGP_PluginID id = *static_cast<AEGP_PluginID*>(*in->global_data);
+    const A_Time now{in->current_time, in->time_scale};
+    AEGP_LayerH layer = nullptr;
+    A_long count = 0;
+    AEGP_MaskRefH mask = nullptr;
+    AEGP_StreamRefH path = nullptr;
+    AEGP_StreamValue2 value{};
+    if (!err) err = pf->AEGP_GetEffectLayer(in->effect_ref, &layer);
+    if (!err) err = masks->AEGP_GetLayerNumMasks(layer, &count);
+    if (!err && count > 0) err = masks->AEGP_GetLayerMaskByIndex(layer, 0, &mask);
+    if (!err && mask) err = streams->AEGP_GetNewMaskStream(id, mask, AEGP_MaskStream_OUTLINE, &path);
+    const bool got = !err && path &&
+                     streams->AEGP_GetNewStreamValue(id, path, AEGP_LTimeMode_LayerTime, &now, true, &value) == 0;
+    AEGP_MaskVertex first{};
+    if (got) err = outlines->AEGP_GetMaskOutlineVertexInfo(value.val.mask, 0, &first);
+    if (got && !err && first.x < 8) {
+        first.x = std::min(first.x + 1, 8.0);
+        err = outlines->AEGP_SetMaskOutlineVertexInfo(value.val.mask, 0, &first);
+        if (!err) err = streams->AEGP_SetStreamValue(id, path, &value);
+    }
+    if (got) streams->AEGP_DisposeStreamValue(&value);
+    if (path) streams->AEGP_DisposeStream(path);
+    if (mask) masks->AEGP_DisposeMask(mask);
+    if (pf) in->pica_basicP->ReleaseSuite(kAEGPPFInterfaceSuite, 1);
+    if (masks) in->pica_basicP->ReleaseSuite(kAEGPLayerMaskSuite, 5);
+    if (outlines) in->pica_basicP->ReleaseSuite(kAEGPMaskOutlineSuite, 3);
+    if (streams) in->pica_basicP->ReleaseSuite(kAEGPStreamSuite, 9);
+    return err;
+}
+
 // The sequence data is a PF_State snapshot; a change of parameters takes a
 // new one and greys out "Amount". "Amount" is held to 100, as a change the
 // host takes; at 50 it becomes 51 without saying so, which the host leaves.
@@ -192,6 +232,7 @@ PF_Err PreRender(PF_InData* in, PF_OutData* out, PF_PreRenderExtra* extra) {
     PF_Err err = in->inter.checkout_param(in->effect_ref, 2, in->current_time, in->time_step,
                                           in->time_scale, &mode);
     if (!err) err = in->inter.checkin_param(in->effect_ref, &mode);
+    if (!err && mode.u.pd.value == 2) err = MoveFirstVertex(in);
     if (!err) err = Chase(in, mode.u.pd.value);
     PF_CheckoutResult input{};
     if (!err) {
