@@ -70,7 +70,7 @@ std::optional<InterfaceVersion> ParseVersion(std::string_view text) {
 
 const Release* Reporting(InterfaceVersion version) {
     const auto found = std::find_if(kReleases.begin(), kReleases.end(),
-                                    [&](const Release& release) { return release.interface == version; });
+                                    [&](const Release& release) { return release.interface_version == version; });
     return found != kReleases.end() && !found->version.empty() ? &*found : nullptr;
 }
 
@@ -80,9 +80,9 @@ std::span<const Release> Releases() { return kReleases; }
 
 std::optional<InterfaceVersion> ParseRelease(std::string_view text, std::string* error) {
     const std::string folded = Folded(text);
-    if (folded == "newest") return kReleases.back().interface;
+    if (folded == "newest") return kReleases.back().interface_version;
     for (const Release& release : kReleases) {
-        if (!release.version.empty() && Folded(release.name) == folded) return release.interface;
+        if (!release.version.empty() && Folded(release.name) == folded) return release.interface_version;
     }
     if (const std::optional<InterfaceVersion> version = ParseVersion(text)) return version;
     if (error) {
@@ -109,9 +109,9 @@ std::string ReleaseText(InterfaceVersion version) {
 
 std::string SinceText(InterfaceVersion version) {
     const auto found = std::find_if(kReleases.begin(), kReleases.end(),
-                                    [&](const Release& release) { return release.interface >= version; });
+                                    [&](const Release& release) { return release.interface_version >= version; });
     if (found == kReleases.end() || found->version.empty()) return "from interface " + InterfaceText(version);
-    return "from " + std::string(found->name) + ", interface " + InterfaceText(found->interface);
+    return "from " + std::string(found->name) + ", interface " + InterfaceText(found->interface_version);
 }
 
 }  // namespace knotwell::host

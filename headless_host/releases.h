@@ -16,7 +16,7 @@ namespace knotwell::host {
 struct Release {
     std::string_view name;     // as users call it: "CS5", "CC 2015", "2022"
     std::string_view version;  // the application's version: "10.0", "13.5"
-    InterfaceVersion interface;
+    InterfaceVersion interface_version;
 };
 
 // Oldest first; the last is the newest.

@@ -49,7 +49,7 @@ TEST(Releases, TheDocumentShowsTheHostsTable) {
     for (const Release& release : Releases()) {
         const std::string row = "| " + std::string(release.name) + " | " +
                                 (release.version.empty() ? std::string("—") : std::string(release.version)) + " | " +
-                                InterfaceText(release.interface) + " |";
+                                InterfaceText(release.interface_version) + " |";
         EXPECT_NE(doc.str().find(row + "\n"), std::string::npos) << row;
     }
 }
