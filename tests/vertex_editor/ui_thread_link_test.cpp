@@ -21,13 +21,13 @@ constexpr host::InterfaceVersion kCC2015{13, 9};
 // The 16.16 resolution of the values in the parameter array.
 constexpr double kFixedStep = 1.0 / 65536;
 
-void ExpectVertexNear(const AEGP_MaskVertex& got, const AEGP_MaskVertex& want) {
-    EXPECT_NEAR(got.x, want.x, kFixedStep);
-    EXPECT_NEAR(got.y, want.y, kFixedStep);
-    EXPECT_NEAR(got.tan_in_x, want.tan_in_x, kFixedStep);
-    EXPECT_NEAR(got.tan_in_y, want.tan_in_y, kFixedStep);
-    EXPECT_NEAR(got.tan_out_x, want.tan_out_x, kFixedStep);
-    EXPECT_NEAR(got.tan_out_y, want.tan_out_y, kFixedStep);
+void ExpectVertexNear(const AEGP_MaskVertex& got, const AEGP_MaskVertex& want, double tolerance = kFixedStep) {
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.tan_in_x, want.tan_in_x, tolerance);
+    EXPECT_NEAR(got.tan_in_y, want.tan_in_y, tolerance);
+    EXPECT_NEAR(got.tan_out_x, want.tan_out_x, tolerance);
+    EXPECT_NEAR(got.tan_out_y, want.tan_out_y, tolerance);
 }
 
 void ExpectAllOk(const std::vector<host::Reply>& replies) {
@@ -62,6 +62,7 @@ struct DriveCase {
     PF_ParamIndex changed;  // then the user changes this point control...
     AEGP_TwoDVal to;
     AEGP_MaskVertex expected_after;  // ...and the vertex becomes this
+    A_long downsample = 1;           // the composition's resolution, 1/n
 };
 
 // (3, -4) as an angle control: atan2(-4, 3) in degrees, plus 90.
@@ -73,6 +74,12 @@ const DriveCase kDriveCases[] = {
      {50.3, 25.7, 1.1, -2.2, -4.4, 6.6},
      kKnotwellTanOut, {7, -8},
      {50.3, 25.7, 1.1, -2.2, 7, -8}},
+    {"Cartesian at half resolution",
+     {.index = 0, .no = 1, .point = {50.3, 25.7}, .tan_in = {1.1, -2.2}, .tan_out = {-4.4, 6.6}},
+     {50.3, 25.7, 1.1, -2.2, -4.4, 6.6},
+     kKnotwellPoint, {60.1, 30.3},
+     {60.1, 30.3, 1.1, -2.2, -4.4, 6.6},
+     2},
     {"polar",
      {.index = 0, .no = 1, .point = {50.3, 25.7}, .coordinate = kKnotwellPolar, .in_radius = 10, .in_angle = 90,
       .out_radius = 5, .out_angle = 180},
@@ -93,11 +100,14 @@ TEST(UiThreadLinkTest, AUserChangeDrivesTheVertexWithOnSet) {
         KnotwellScene scene(Generation::kCurrent, kCC2015);
         scene.AddMask(Outline(3));
         scene.Apply(c.controls);
+        scene.project().composition().downsample_x = {1, static_cast<A_u_long>(c.downsample)};
+        scene.project().composition().downsample_y = {1, static_cast<A_u_long>(c.downsample)};
+        const double tolerance = kFixedStep * c.downsample;
 
         ExpectAllOk(scene.fx().SetControl(kKnotwellOn, 1));
-        ExpectVertexNear(scene.OutlineOf(0).vertices.at(1), c.expected);
+        ExpectVertexNear(scene.OutlineOf(0).vertices.at(1), c.expected, tolerance);
         ExpectAllOk(scene.fx().SetControl(c.changed, c.to));
-        ExpectVertexNear(scene.OutlineOf(0).vertices.at(1), c.expected_after);
+        ExpectVertexNear(scene.OutlineOf(0).vertices.at(1), c.expected_after, tolerance);
 
         // The other vertices stay as they were.
         const project::MaskOutline untouched = Outline(3);
