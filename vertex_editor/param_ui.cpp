@@ -1,7 +1,9 @@
 // Knotwell's handler for PF_Cmd_USER_CHANGED_PARAM and PF_Cmd_UPDATE_PARAMS_UI:
 // greys out the tangent controls the chosen form does not use, hides every
 // form and tangent control while the addressed mask is a RotoBezier mask,
-// keeps the parameter-state snapshot and asks the host to refresh.
+// keeps the parameter-state snapshot and asks the host to refresh. Where the
+// host renders on its own thread, a user's change to a control also links
+// the vertex here, as older hosts' pre-render does.
 #include <array>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "frame/frame_records.h"
 #include "frame/suite_handler.h"
 #include "vertex_editor/params.h"
+#include "vertex_editor/vertex_link.h"
 
 namespace knotwell {
 namespace {
@@ -73,10 +76,30 @@ PF_Err UpdateControls(SuiteHandler& suites, PF_InData* in_data, PF_ParamDef* par
     return err;
 }
 
+// With "ON" set every control change moves the vertex; with it cleared the
+// controls follow the mask only when it is switched off or another vertex
+// is chosen (the UI thread sees no change of the mask itself).
+bool ChangeStartsLink(PF_ParamDef* params[], PF_ParamIndex changed) {
+    return params[kKnotwellOn]->u.bd.value != 0 || changed == kKnotwellOn || changed == kKnotwellIndex ||
+           changed == kKnotwellNo;
+}
+
+// The user's change in a host that renders on its own thread; nothing for
+// a UI update (which comes without extra) or in an older host.
+PF_Err LinkOnUserChange(SuiteHandler& suites, PF_InData* in_data, const GlobalRecord& global,
+                        PF_ParamDef* params[], const void* extra) {
+    if (!extra || !LinksOnUiThread(in_data)) return PF_Err_NONE;
+    const auto* change = static_cast<const PF_UserChangedParamExtra*>(extra);
+    if (!ChangeStartsLink(params, change->param_index)) return PF_Err_NONE;
+    VertexPreRenderData record;
+    FillRecord(in_data, params, &record);
+    return LinkVertexNow(suites, in_data, global, record);
+}
+
 }  // namespace
 
 PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                             PF_LayerDef*, void*) {
+                             PF_LayerDef*, void* extra) {
     SuiteHandler suites(in_data->pica_basicP);
     const GlobalRecord* global = FindGlobalRecord(in_data);
     PF_Err err = PF_Err_NONE;
@@ -129,6 +152,7 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
         }
         KeepFirst(err, self.Release());
         for (StreamRef& stream : hidden) KeepFirst(err, stream.Release());
+        if (!err) err = LinkOnUserChange(suites, in_data, *global, params, extra);
     }
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
     return err;

@@ -1,9 +1,11 @@
-// Every host call of a drive, a follow, an idle reset and a UI update made
+// Every host call of a drive, a follow, an idle reset (in the pre-render,
+// and on the UI thread where the host renders on its own) and a UI update made
 // to fail in turn, and the pointer-returning calls made to give nothing:
 // the command returns the first error (or absorbs it where that is the
 // design), shows what it should, and leaves nothing behind in the host.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,7 +31,12 @@ struct Scenario {
     void (*arrange)(KnotwellScene&);
     Outcome (*run)(KnotwellScene&);
     bool parameter_handler;  // else a pre-render
+    // The release the host plays; none, the declared one. The 32-bit
+    // build meets no host that renders on its own thread.
+    std::optional<host::InterfaceVersion> release = std::nullopt;
 };
+
+constexpr host::InterfaceVersion kCC2015{13, 9};
 
 Outcome PreRender(KnotwellScene& scene) {
     const test::PreRenderReply result = scene.PreRender();
@@ -62,6 +69,21 @@ const Scenario kScenarios[] = {
          s.Apply({.index = 0, .coordinate = kKnotwellPolar});
      },
      UserChangedParam, true},
+    {"drive on the UI thread",
+     [](KnotwellScene& s) {
+         s.AddMask(Outline(2));
+         s.AddMask(Outline(4));
+         s.Apply({.index = 5, .no = 9, .point = {3, 4}, .on = 1});
+     },
+     UserChangedParam, true, kCC2015},
+    {"follow on the UI thread",
+     [](KnotwellScene& s) {
+         s.AddMask(Outline(4));
+         s.Apply({.index = 3, .no = 9});
+     },
+     UserChangedParam, true, kCC2015},
+    {"reset on the UI thread", [](KnotwellScene& s) { s.Apply({.index = 3, .on = 1}); }, UserChangedParam, true,
+     kCC2015},
 };
 
 // Calls whose failure the plug-ins ignore by design: those without a
@@ -111,10 +133,11 @@ class FaultSweepTest : public ::testing::TestWithParam<Generation> {};
 
 TEST_P(FaultSweepTest, EveryFailingHostCallEndsCleanlyWithTheFirstError) {
     for (const Scenario& scenario : kScenarios) {
+        if (scenario.release && GetParam() == Generation::kLegacy) continue;
         SCOPED_TRACE(scenario.what);
         long count = 0;
         {
-            KnotwellScene clean(GetParam());
+            KnotwellScene clean(GetParam(), scenario.release);
             scenario.arrange(clean);
             const long start = clean.host().calls().total();
             ASSERT_EQ(scenario.run(clean).reply.err, PF_Err_NONE);
@@ -123,7 +146,7 @@ TEST_P(FaultSweepTest, EveryFailingHostCallEndsCleanlyWithTheFirstError) {
         }
         ASSERT_GT(count, 20);
         for (long n = 1; n <= count; ++n) {
-            KnotwellScene scene(GetParam());
+            KnotwellScene scene(GetParam(), scenario.release);
             scenario.arrange(scene);
             scene.host().faults().fail_nth = scene.host().calls().total() + n;
             scene.host().faults().fail_nth_code = kInjected;
@@ -142,9 +165,10 @@ TEST_P(FaultSweepTest, EveryFailingHostCallEndsCleanlyWithTheFirstError) {
 
 TEST_P(FaultSweepTest, PointerCallsGivingNothingEndCleanly) {
     for (const Scenario& scenario : kScenarios) {
+        if (scenario.release && GetParam() == Generation::kLegacy) continue;
         for (const char* call : {"host_new_handle", "host_lock_handle", "AcquireSuite"}) {
             SCOPED_TRACE(std::string(scenario.what) + ", " + call);
-            KnotwellScene scene(GetParam());
+            KnotwellScene scene(GetParam(), scenario.release);
             scenario.arrange(scene);
             const PF_Handle sequence_data = scene.fx().sequence_data();
             const long before = scene.host().calls().CallsOf(call);

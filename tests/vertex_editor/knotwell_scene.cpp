@@ -16,7 +16,9 @@ project::MaskOutline Outline(int count, bool open) {
     return outline;
 }
 
-KnotwellScene::KnotwellScene(host::Generation generation) : host_(generation) {
+KnotwellScene::KnotwellScene(host::Generation generation, std::optional<host::InterfaceVersion> release)
+    : host_(generation) {
+    host_.AskRelease(release);
     host_.Load(PluginPath("Knotwell", generation));
     layer_ = &project().AddLayer({.name = "Solid", .width = 200, .height = 100, .duration = 10});
     fx_ = &project().ApplyEffect(*layer_, "Knotwell");

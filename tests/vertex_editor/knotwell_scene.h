@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "frame/host/pf_smart_render.h"
@@ -50,7 +51,9 @@ inline std::string GenerationName(const ::testing::TestParamInfo<host::Generatio
 
 class KnotwellScene {
 public:
-    explicit KnotwellScene(host::Generation generation = host::Generation::kCurrent);
+    // `release`: the release the host plays; none, the declared one.
+    explicit KnotwellScene(host::Generation generation = host::Generation::kCurrent,
+                           std::optional<host::InterfaceVersion> release = std::nullopt);
 
     host::Host& host() { return host_; }
     host::Project& project() { return host_.project(); }
