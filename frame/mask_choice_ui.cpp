@@ -36,12 +36,12 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
             out_data->out_flags = PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         }
         // Of the two commands only PF_Cmd_USER_CHANGED_PARAM names the
-        // parameter changed; its own errors and notices reach the user as
-        // the pre-render's do.
-        if (!err && extra && ActsOnUiThread(in_data)) {
+        // parameter changed; the action's own errors and notices reach the
+        // user as the pre-render's do.
+        if (extra && ActsOnUiThread(in_data)) {
             const auto* changed = static_cast<const PF_UserChangedParamExtra*>(extra);
             err = RunButtonAction(suites, in_data, out_data, params, global->plugin_id,
-                                  changed->param_index, effect::kActionButton);
+                                  changed->param_index, effect::kActionButton, err);
         }
     }
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
