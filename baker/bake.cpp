@@ -65,4 +65,10 @@ PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mas
     return err;
 }
 
+PF_Err BakeIfRequested(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count,
+                       PF_OutData* out_data) {
+    const bool requested = d.bake == kActionExecute && mask_count > 0 && (d.index < mask_count || d.all);
+    return requested ? Bake(action, d, mask_count, out_data) : PF_Err_NONE;
+}
+
 }  // namespace knotwell

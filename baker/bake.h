@@ -14,4 +14,9 @@ namespace knotwell {
 PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count,
             PF_OutData* out_data);
 
+// Runs the bake when "Bake" is on "Execute" and the controls name a mask
+// of the layer; otherwise nothing changes. Returns the first host failure.
+PF_Err BakeIfRequested(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count,
+                       PF_OutData* out_data);
+
 }  // namespace knotwell

@@ -1,5 +1,6 @@
 #include "baker/params.h"
 
+#include "frame/button_action.h"
 #include "frame/effect.h"
 #include "frame/param_setup.h"
 
@@ -12,7 +13,7 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
         err = AddCheckbox(in_data, kBakerAll, "All", kStaticParamFlags, "", false);
     }
     if (!err) {
-        err = AddPopup(in_data, kBakerBake, "Bake", kStaticParamFlags, kActionPopupItems, 2,
+        err = AddPopup(in_data, kBakerBake, "Bake", ButtonFlags(in_data), kActionPopupItems, 2,
                        kActionIdle);
     }
     if (!err) {

@@ -54,6 +54,35 @@ void Host::Shutdown() {
 
 const Command* Host::CurrentCommand() const { return commands_.empty() ? nullptr : &commands_.back(); }
 
+void Host::StartUndoGroup(std::string name) {
+    const bool open = !undo_groups_.empty() && undo_groups_.back().last_call == 0;
+    if (open) {
+        ledger_.RecordFault("AEGP_StartUndoGroup: \"" + name + "\" started while \"" + undo_groups_.back().name +
+                            "\" is open");
+        return;
+    }
+    const Command* command = CurrentCommand();
+    undo_groups_.push_back({std::move(name), command ? command->type->display_name() : std::string(),
+                            command ? command->cmd : -1, calls_.total(), 0, commands_.size()});
+}
+
+void Host::EndUndoGroup() {
+    if (undo_groups_.empty() || undo_groups_.back().last_call != 0) {
+        ledger_.RecordFault("AEGP_EndUndoGroup: no undo group is open");
+        return;
+    }
+    undo_groups_.back().last_call = calls_.total();
+}
+
+void Host::CloseUndoGroupOfCommand() {
+    if (undo_groups_.empty() || undo_groups_.back().last_call != 0) return;
+    UndoGroup& group = undo_groups_.back();
+    if (group.depth != commands_.size()) return;
+    ledger_.RecordFault("AEGP_StartUndoGroup: \"" + group.name + "\" left open when command " +
+                        std::to_string(group.cmd) + " of " + group.effect + " ended");
+    group.last_call = calls_.total();
+}
+
 void Host::WatchCommands(CommandWatch watch) {
     command_watch_ = std::move(watch);
     ledger_.WatchFaults(command_watch_.refused);

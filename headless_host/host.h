@@ -89,6 +89,18 @@ struct CommandRecord {
     PF_Err err;
 };
 
+// One undo group a plug-in opened: its name (what Edit > Undo would show),
+// the effect and command that opened it, and the numbers of the host calls
+// that opened and closed it (last_call 0 while it is open).
+struct UndoGroup {
+    std::string name;
+    std::string effect;  // display name
+    PF_Cmd cmd;
+    long first_call;
+    long last_call = 0;
+    std::size_t depth;  // how many commands were in progress when it opened
+};
+
 class Host {
 public:
     // `generation` decides which suites are offered outside a command.
@@ -132,6 +144,8 @@ public:
     // What the host itself could not do while serving a command, such as
     // making an image it had no memory for; the plug-in got an error code.
     const std::vector<std::string>& host_failures() const { return host_failures_; }
+    // Every undo group opened, in order.
+    const std::vector<UndoGroup>& undo_groups() const { return undo_groups_; }
     // Every command sent, in the order they ended.
     const std::vector<CommandRecord>& command_log() const { return command_log_; }
     // For those that look at the project around a command (tests, the
@@ -166,6 +180,14 @@ public:
         command_log_.push_back(std::move(record));
         if (command_watch_.ended) command_watch_.ended(command_log_.back());
     }
+
+    // AEGP_StartUndoGroup and AEGP_EndUndoGroup; groups do not nest. An
+    // end without a start is a fault of the ledger.
+    void StartUndoGroup(std::string name);
+    void EndUndoGroup();
+    // As the innermost command returns: a group it left open is a fault,
+    // and closed.
+    void CloseUndoGroupOfCommand();
 
     // The innermost command in progress, or null between commands.
     const Command* CurrentCommand() const;
@@ -231,6 +253,7 @@ private:
     std::vector<std::string> expression_errors_;
     std::vector<std::string> host_failures_;
     std::vector<CommandRecord> command_log_;
+    std::vector<UndoGroup> undo_groups_;
     CommandWatch command_watch_;
     std::function<void(const std::string&)> trace_;
     AEGP_PluginID next_plugin_id_ = 1;

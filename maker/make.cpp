@@ -73,4 +73,27 @@ PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mas
     return err;
 }
 
+namespace {
+
+// "Index" naming a mask the layer does not have is lowered to the last
+// mask, -1 on a layer without masks.
+PF_Err ClampIndex(const ActionContext& action, A_long mask_count, MakerPreRenderData* d) {
+    if (d->index + 1 <= mask_count) return PF_Err_NONE;
+    d->index = mask_count - 1;
+    return WriteOwnParam(action, kMakerIndex, d->index);
+}
+
+}  // namespace
+
+PF_Err ActOnControls(const ActionContext& action, A_long mask_count, MakerPreRenderData* d,
+                     PF_OutData* out_data) {
+    PF_Err err = ClampIndex(action, mask_count, d);
+    if (err || d->make != kActionExecute) return err;
+    if (mask_count > 0 && (d->index >= 0 || d->all)) return Make(action, *d, mask_count, out_data);
+    // Nothing to make: the button goes back all the same.
+    err = WriteOwnParam(action, kMakerMake, kActionIdle);
+    out_data->out_flags |= PF_OutFlag_REFRESH_UI;
+    return err;
+}
+
 }  // namespace knotwell

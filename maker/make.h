@@ -13,4 +13,10 @@ namespace knotwell {
 PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mask_count,
             PF_OutData* out_data);
 
+// Lowers "Index" to the last mask when it names a mask the layer does not
+// have and, with "Make" on "Execute", runs the make, or with nothing to
+// make puts "Make" back. Returns the first host failure.
+PF_Err ActOnControls(const ActionContext& action, A_long mask_count, MakerPreRenderData* d,
+                     PF_OutData* out_data);
+
 }  // namespace knotwell

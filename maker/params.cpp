@@ -1,5 +1,6 @@
 #include "maker/params.h"
 
+#include "frame/button_action.h"
 #include "frame/effect.h"
 #include "frame/param_setup.h"
 
@@ -15,7 +16,7 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
         err = AddCheckbox(in_data, kMakerBaker, "Baker", kStaticParamFlags, "", true);
     }
     if (!err) {
-        err = AddPopup(in_data, kMakerMake, "Make", kStaticParamFlags, kActionPopupItems, 2,
+        err = AddPopup(in_data, kMakerMake, "Make", ButtonFlags(in_data), kActionPopupItems, 2,
                        kActionIdle);
     }
     if (!err) {

@@ -107,8 +107,8 @@ typedef struct AEGP_UtilitySuite7 {
     UnusedSlot AEGP_GetDriverImplementationVersion;
     UnusedSlot AEGP_StartQuietErrors;
     UnusedSlot AEGP_EndQuietErrors;
-    UnusedSlot AEGP_StartUndoGroup;
-    UnusedSlot AEGP_EndUndoGroup;
+    A_Err (*AEGP_StartUndoGroup)(const A_char* undo_name);
+    A_Err (*AEGP_EndUndoGroup)(void);
     A_Err (*AEGP_RegisterWithAEGP)(AEGP_GlobalRefcon global_refcon, const A_char* plugin_name,
                                    AEGP_PluginID* plugin_id);
     UnusedSlot AEGP_GetMainHWND;

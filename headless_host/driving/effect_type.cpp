@@ -172,6 +172,7 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance, PF_InF
             host_.ledger().RecordFault("EntryPointFunc: an exception left command " + std::to_string(cmd));
             reply.err = PF_Err_INTERNAL_STRUCT_DAMAGED;
         }
+        host_.CloseUndoGroupOfCommand();
     }
     if (instance) {
         CommandScope scope(host_, {cmd, this, instance, &reply.out});

@@ -1,4 +1,4 @@
-// "AEGP Utility Suite" 7 (registration with the AEGP layer), "PF AE Adv
+// "AEGP Utility Suite" 7 (registration with the AEGP layer, undo groups), "PF AE Adv
 // App Suite" 2 (the Info panel), "PF AE App Suite" 1 (the panels' colour),
 // "PF Cache On Load Suite" 1 and "AEGP Render Queue Suite" 1.
 #include <cstring>
@@ -6,6 +6,7 @@
 
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
+#include "headless_host/suites/aegp_support.h"
 #include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
 
@@ -22,6 +23,26 @@ A_Err RegisterWithAEGP(AEGP_GlobalRefcon, const A_char* plugin_name, AEGP_Plugin
     if (!command || !plugin_name || !plugin_id) return PF_Err_BAD_CALLBACK_PARAM;
     *plugin_id = command->type->Register(plugin_name);
     return PF_Err_NONE;
+}
+
+// Recorded in the host; there is no Undo to run them.
+A_Err StartUndoGroup(const A_char* undo_name) {
+    return AegpCall("AEGP_StartUndoGroup", [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, "AEGP_StartUndoGroup", {undo_name})) return err;
+        host.StartUndoGroup(undo_name);
+        return PF_Err_NONE;
+    });
+}
+
+// Closes the group also when the call fails: what it made stays one step.
+A_Err EndUndoGroup() {
+    return AegpCall(
+        "AEGP_EndUndoGroup",
+        [](Host& host) -> A_Err {
+            host.EndUndoGroup();
+            return PF_Err_NONE;
+        },
+        CallKind::kGiveBack);
 }
 
 PF_Err InfoDrawText(const A_char* line1, const A_char* line2) {
@@ -101,8 +122,8 @@ const AEGP_UtilitySuite7& UtilitySuite() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetDriverImplementationVersion),
         KNOTWELL_UNIMPLEMENTED(AEGP_StartQuietErrors),
         KNOTWELL_UNIMPLEMENTED(AEGP_EndQuietErrors),
-        KNOTWELL_UNIMPLEMENTED(AEGP_StartUndoGroup),
-        KNOTWELL_UNIMPLEMENTED(AEGP_EndUndoGroup),
+        KNOTWELL_HOST_FUNCTION(AEGP_StartUndoGroup, StartUndoGroup),
+        KNOTWELL_HOST_FUNCTION(AEGP_EndUndoGroup, EndUndoGroup),
         KNOTWELL_HOST_FUNCTION(AEGP_RegisterWithAEGP, RegisterWithAEGP),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetMainHWND),
     };

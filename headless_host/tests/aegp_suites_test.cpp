@@ -357,6 +357,42 @@ TEST(RenderQueueSuite, AlwaysStopped) {
 }
 
 
+using UndoGroupTest = ProjectTest;
+
+// Each group is recorded with the command that opened it; an end without a
+// start, a second start while one is open, and a group its command left
+// open are faults of the ledger.
+TEST_F(UndoGroupTest, GroupsAreRecordedAndMisuseIsAFault) {
+    const AEGP_UtilitySuite7& utility = UtilitySuite();
+    EXPECT_EQ(utility.AEGP_EndUndoGroup(), PF_Err_NONE);
+    EXPECT_EQ(utility.AEGP_StartUndoGroup(nullptr), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(host_.ledger().Faults().size(), 2u);
+
+    PF_OutData out{};
+    host_.PushCommand({PF_Cmd_USER_CHANGED_PARAM, type_, fx_, &out});
+    const long first = host_.calls().total() + 1;
+    EXPECT_EQ(utility.AEGP_StartUndoGroup("Knotwell Make"), PF_Err_NONE);
+    EXPECT_EQ(utility.AEGP_StartUndoGroup("Nested"), PF_Err_NONE);
+    EXPECT_EQ(utility.AEGP_EndUndoGroup(), PF_Err_NONE);
+    EXPECT_EQ(utility.AEGP_StartUndoGroup("Left open"), PF_Err_NONE);
+    host_.CloseUndoGroupOfCommand();
+    host_.PopCommand();
+
+    const std::vector<UndoGroup>& groups = host_.undo_groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].name, "Knotwell Make");
+    EXPECT_EQ(groups[0].effect, "Current");
+    EXPECT_EQ(groups[0].cmd, PF_Cmd_USER_CHANGED_PARAM);
+    EXPECT_EQ(groups[0].first_call, first);
+    EXPECT_EQ(groups[0].last_call, first + 2);
+    EXPECT_NE(groups[1].last_call, 0) << "closed as its command ended";
+    const std::vector<std::string>& faults = host_.ledger().Faults();
+    ASSERT_EQ(faults.size(), 4u);
+    EXPECT_EQ(faults[0], "AEGP_EndUndoGroup: no undo group is open");
+    EXPECT_EQ(faults[2], "AEGP_StartUndoGroup: \"Nested\" started while \"Knotwell Make\" is open");
+    EXPECT_EQ(faults[3], "AEGP_StartUndoGroup: \"Left open\" left open when command 13 of Current ended");
+}
+
 using PFInterfaceTest = ProjectTest;
 
 // Effect time is its layer's: a layer starting at 6 (of 30 a second) puts

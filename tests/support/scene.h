@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -88,9 +89,13 @@ inline constexpr std::string_view kAllPlugins[] = {"Knotwell", "KnotwellMaker", 
 
 class Scene {
 public:
+    // `release`: the release the host plays (none: the one each library
+    // declares).
     explicit Scene(Generation generation = Generation::kCurrent,
-                   std::span<const std::string_view> plugins = kAllPlugins, Ticks duration = 10)
+                   std::span<const std::string_view> plugins = kAllPlugins, Ticks duration = 10,
+                   std::optional<host::InterfaceVersion> release = std::nullopt)
         : host(generation) {
+        host.AskRelease(release);
         // Set up as when the host starts, not on the first application.
         for (const std::string_view name : plugins) host.Load(PluginPath(name, generation)).GlobalSetup();
         layer_ = &project().AddLayer({.name = "Solid", .duration = duration});
