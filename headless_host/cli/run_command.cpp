@@ -227,6 +227,7 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     ShowEffectControls(state.project, progress);
     RunOutcome outcome{DescribeProject(state, description.composition), {}, state.frames_rendered,
                        state.unsettled_frames, state.failed_frames, state.frames_written};
+    outcome.result.release = description.release;
     const project::Composition& comp = state.project.composition();
     progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
     for (const project::Layer& layer : comp.layers) {
