@@ -89,7 +89,9 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
         ->add_option("--release", check_releases,
                      "also check in this release (repeatable): CS5, CC 2015, 2022, newest, ... or an interface "
                      "version such as 13.9; each library is checked in its own release too")
-        ->check(kRelease);
+        ->check(kRelease)
+        // One release each time it is given, so that the libraries after it stay libraries.
+        ->allow_extra_args(false);
     check_command->add_flag("--trace", check.trace,
                             "print every host call a plug-in makes, with its arguments and result, on stderr");
     // The child side of one library's check; the tool runs itself with it,

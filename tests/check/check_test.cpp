@@ -158,8 +158,9 @@ TEST(CheckTest, FailingCallsShowSilentAnswers) {
 // other generation is skipped.
 TEST(CheckTest, EachReleaseAskedForIsCheckedToo) {
     const std::string library = Install("releases", HOST_TEST_EFFECT_PATH, false);
-    const ToolRun run = Check({"--release", "13.7", "--release", "CC 2015", "--release", "2022", "--release", "CS4",
-                               "--json", (fs::path(library).parent_path() / "report.json").string(), library});
+    // A library given after a release stays a library.
+    const ToolRun run = Check({"--release", "13.7", library, "--release", "CC 2015", "--release", "2022", "--release",
+                               "CS4", "--json", (fs::path(library).parent_path() / "report.json").string()});
     EXPECT_EQ(run.exit_code, 1);
     const std::string render = " (64x48, 8 bits, controls: Amount 0, Mode 3, Where 3,4)";
     const std::string refused_during = render +
