@@ -31,9 +31,12 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
             return SequenceSetup(in_data, out_data);
         case PF_Cmd_SEQUENCE_SETDOWN:
             return SequenceSetdown(in_data, out_data);
+        // The handlers tell a user's change by its extra record, which only
+        // PF_Cmd_USER_CHANGED_PARAM carries.
         case PF_Cmd_USER_CHANGED_PARAM:
-        case PF_Cmd_UPDATE_PARAMS_UI:
             return effect::ParamsChanged(in_data, out_data, params, output, extra);
+        case PF_Cmd_UPDATE_PARAMS_UI:
+            return effect::ParamsChanged(in_data, out_data, params, output, nullptr);
         case PF_Cmd_COMPLETELY_GENERAL:
             if constexpr (kLegacyInterface) {
                 return CompletelyGeneral(in_data, out_data, static_cast<const char*>(extra));
