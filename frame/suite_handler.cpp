@@ -12,7 +12,7 @@ struct SuiteEntry {
 
 // The suites the plug-ins reach through the cache, in the order they are
 // given back. Slot i of a SuiteHandler holds the table of entry i.
-constexpr std::array<SuiteEntry, 13> kCatalogue{{
+constexpr std::array<SuiteEntry, 14> kCatalogue{{
     {kAEGPStreamSuite, kStreamSuiteVersion},
     {kAEGPDynamicStreamSuite, kDynamicStreamSuiteVersion},
     {kAEGPKeyframeSuite, kKeyframeSuiteVersion},
@@ -26,6 +26,7 @@ constexpr std::array<SuiteEntry, 13> kCatalogue{{
     {kAEGPUtilitySuite, kAEGPUtilitySuiteVersion7},
     {kPFANSISuite, kPFANSISuiteVersion1},
     {kPFHandleSuite, kHandleSuiteVersion},
+    {kAEGPMemorySuite, kAEGPMemorySuiteVersion1},
 }};
 
 enum Slot : std::size_t {
@@ -42,6 +43,7 @@ enum Slot : std::size_t {
     kUtility,
     kANSI,
     kHandle,
+    kMemory,
 };
 
 }  // namespace
@@ -77,6 +79,7 @@ const AEGP_EffectSuite3* SuiteHandler::EffectSuite3() { return static_cast<const
 const AEGP_LayerMaskSuite5* SuiteHandler::LayerMaskSuite() { return static_cast<const AEGP_LayerMaskSuite5*>(Acquire(kLayerMask)); }
 const AEGP_MaskOutlineSuite3* SuiteHandler::MaskOutlineSuite() { return static_cast<const AEGP_MaskOutlineSuite3*>(Acquire(kMaskOutline)); }
 const AEGP_UtilitySuite7* SuiteHandler::UtilitySuite() { return static_cast<const AEGP_UtilitySuite7*>(Acquire(kUtility)); }
+const AEGP_MemorySuite1* SuiteHandler::MemorySuite() { return static_cast<const AEGP_MemorySuite1*>(Acquire(kMemory)); }
 const PF_ANSISuite1* SuiteHandler::ANSISuite() { return static_cast<const PF_ANSISuite1*>(Acquire(kANSI)); }
 const suite::Handle* SuiteHandler::HandleSuite() { return static_cast<const suite::Handle*>(Acquire(kHandle)); }
 // clang-format on

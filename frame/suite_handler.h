@@ -33,12 +33,13 @@ public:
     const AEGP_UtilitySuite7* UtilitySuite();
     const PF_ANSISuite1* ANSISuite();
     const suite::Handle* HandleSuite();
+    const AEGP_MemorySuite1* MemorySuite();
 
 private:
     const void* Acquire(std::size_t slot);
 
     SPBasicSuite* basic_;
-    std::array<const void*, 13> slots_{};
+    std::array<const void*, 14> slots_{};
 };
 
 }  // namespace knotwell

@@ -24,6 +24,10 @@ typedef struct _AEGP_MaskRef* AEGP_MaskRefH;
 typedef struct _AEGP_StreamRef* AEGP_StreamRefH;
 typedef struct _AEGP_MaskOutlineVal* AEGP_MaskOutlineValH;
 typedef struct _AEGP_AddKeyframesInfo* AEGP_AddKeyframesInfoH;
+/* A block of the host's memory; texts come in it as NUL-ended UTF-16. */
+typedef struct _AEGP_MemHandle* AEGP_MemHandle;
+typedef A_u_longlong AEGP_MemSize;
+typedef A_u_short A_UTF16Char;
 
 #define AEGP_InstalledEffectKey_NONE 0
 
@@ -157,7 +161,8 @@ typedef struct AEGP_StreamSuite9 {
     A_Err (*AEGP_GetNewMaskStream)(AEGP_PluginID aegp_plugin_id, AEGP_MaskRefH maskH,
                                    AEGP_MaskStream which_stream, AEGP_StreamRefH* mask_streamPH);
     A_Err (*AEGP_DisposeStream)(AEGP_StreamRefH streamH);
-    UnusedSlot AEGP_GetStreamName;
+    A_Err (*AEGP_GetStreamName)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, A_Boolean force_englishB,
+                                AEGP_MemHandle* utf_stream_namePH);
     UnusedSlot AEGP_GetStreamUnitsText;
     UnusedSlot AEGP_GetStreamProperties;
     UnusedSlot AEGP_IsStreamTimevarying;
@@ -171,6 +176,10 @@ typedef struct AEGP_StreamSuite9 {
     UnusedSlot AEGP_GetLayerStreamValue;
     A_Err (*AEGP_GetExpressionState)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
                                      A_Boolean* enabledPB);
+    A_Err (*AEGP_SetExpressionState)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, A_Boolean enabledB);
+    A_Err (*AEGP_GetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_MemHandle* unicodeHZ);
+    A_Err (*AEGP_SetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
+                                const A_UTF16Char* expressionP);
 } AEGP_StreamSuite9;
 typedef AEGP_StreamSuite9 AEGP_StreamSuite7;
 
@@ -196,7 +205,33 @@ typedef struct AEGP_DynamicStreamSuite5 {
     UnusedSlot AEGP_GetNumStreamsInGroup;
     UnusedSlot AEGP_GetDynamicStreamFlags;
     AEGP_SetDynamicStreamFlagFunc AEGP_SetDynamicStreamFlag;
+    UnusedSlot AEGP_GetNewStreamRefByIndex;
+    UnusedSlot AEGP_GetNewStreamRefByMatchname;
+    UnusedSlot AEGP_DeleteStream;
+    UnusedSlot AEGP_ReorderStream;
+    UnusedSlot AEGP_DuplicateStream;
+    UnusedSlot AEGP_SetStreamName;
+    UnusedSlot AEGP_CanAddStream;
+    UnusedSlot AEGP_AddStream;
+    UnusedSlot AEGP_GetMatchName;
+    /* An effect parameter's parent is the effect's own group, which carries
+     * the instance's name as the Effect Controls panel shows it. */
+    A_Err (*AEGP_GetNewParentStreamRef)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
+                                        AEGP_StreamRefH* parent_streamPH);
 } AEGP_DynamicStreamSuite5;
+
+#define kAEGPMemorySuite "AEGP Memory Suite"
+#define kAEGPMemorySuiteVersion1 1
+typedef struct AEGP_MemorySuite1 {
+    UnusedSlot AEGP_NewMemHandle;
+    A_Err (*AEGP_FreeMemHandle)(AEGP_MemHandle memH);
+    A_Err (*AEGP_LockMemHandle)(AEGP_MemHandle memH, void** ptr_to_ptr);
+    A_Err (*AEGP_UnlockMemHandle)(AEGP_MemHandle memH);
+    A_Err (*AEGP_GetMemHandleSize)(AEGP_MemHandle memH, AEGP_MemSize* sizeP);
+    UnusedSlot AEGP_ResizeMemHandle;
+    UnusedSlot AEGP_SetMemReportingOn;
+    UnusedSlot AEGP_GetMemStats;
+} AEGP_MemorySuite1;
 
 #define kAEGPKeyframeSuite "AEGP Keyframe Suite"
 #define kAEGPKeyframeSuiteVersion3 3

@@ -1,4 +1,4 @@
-#include "headless_host/suites/aegp_host_tables.h"
+#include "headless_host/suites/memory_handles.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/whole_table.h"
 
@@ -6,15 +6,14 @@ namespace knotwell::host {
 
 namespace {
 
-// The stream functions of "AEGP Dynamic Stream Suite" past the flags,
-// which version 5 follows with those of dimension separation.
+// The stream functions of "AEGP Dynamic Stream Suite" 2 past the flags.
 #define KNOTWELL_DYNAMIC_STREAM_TAIL                                                                          \
     "AEGP_GetNewStreamRefByIndex", "AEGP_GetNewStreamRefByMatchname", "AEGP_DeleteStream", "AEGP_ReorderStream", \
         "AEGP_DuplicateStream", "AEGP_SetStreamName", "AEGP_CanAddStream", "AEGP_AddStream", "AEGP_GetMatchName",   \
         "AEGP_GetNewParentStreamRef", "AEGP_GetStreamIsModified"
 
 const void* StreamSuiteWhole() {
-    return Whole<21, "AEGP_DuplicateStreamRef">(WholeStreamSuite());
+    return Whole<21, "AEGP_DuplicateStreamRef">(StreamSuite());
 }
 
 const void* EffectSuiteWhole() {
@@ -36,7 +35,7 @@ void RegisterProjectSuites(SuiteRegistry& registry) {
     // For the memory handles the stream suite hands out.
     registry.Register(kAEGPMemorySuite, kAEGPMemorySuiteVersion1, &MemorySuite());
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5,
-                      Whole<7, KNOTWELL_DYNAMIC_STREAM_TAIL, "AEGP_GetStreamIndexInParent", "AEGP_IsSeparationLeader",
+                      Whole<17, "AEGP_GetStreamIsModified", "AEGP_GetStreamIndexInParent", "AEGP_IsSeparationLeader",
                             "AEGP_AreDimensionsSeparated", "AEGP_SetDimensionsSeparated",
                             "AEGP_GetSeparationFollower", "AEGP_IsSeparationFollower", "AEGP_GetSeparationLeader",
                             "AEGP_GetSeparationDimension">(DynamicStreamSuite5()));

@@ -9,7 +9,7 @@
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/evaluation/expression_guard.h"
 #include "headless_host/releases.h"
-#include "headless_host/suites/aegp_host_tables.h"
+#include "headless_host/suites/memory_handles.h"
 #include "headless_host/suites/aegp_support.h"
 #include "headless_host/suites/host_function.h"
 #include "headless_host/suites/utf16_text.h"
@@ -210,10 +210,21 @@ A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag
     });
 }
 
+// Stream names and groups are not kept by this host.
+A_Err GetStreamName(AEGP_PluginID, AEGP_StreamRefH, A_Boolean, AEGP_MemHandle*) {
+    constexpr const char* kCall = "AEGP_GetStreamName";
+    return AegpCall(kCall, [&](Host& host) -> A_Err { return Refuse(host, kCall, "stream names are not kept"); });
+}
+
+A_Err GetNewParentStreamRef(AEGP_PluginID, AEGP_StreamRefH, AEGP_StreamRefH*) {
+    constexpr const char* kCall = "AEGP_GetNewParentStreamRef";
+    return AegpCall(kCall, [&](Host& host) -> A_Err { return Refuse(host, kCall, "stream groups are not kept"); });
+}
+
 }  // namespace
 
-const StreamSuiteTable& WholeStreamSuite() {
-    static const StreamSuiteTable suite{.declared = {
+const AEGP_StreamSuite9& StreamSuite() {
+    static const AEGP_StreamSuite9 suite{
         KNOTWELL_UNIMPLEMENTED(AEGP_IsStreamLegal),
         KNOTWELL_UNIMPLEMENTED(AEGP_CanVaryOverTime),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetValidInterpolations),
@@ -222,7 +233,7 @@ const StreamSuiteTable& WholeStreamSuite() {
         KNOTWELL_HOST_FUNCTION(AEGP_GetNewEffectStreamByIndex, GetNewEffectStreamByIndex),
         KNOTWELL_HOST_FUNCTION(AEGP_GetNewMaskStream, GetNewMaskStream),
         KNOTWELL_HOST_FUNCTION(AEGP_DisposeStream, DisposeStream),
-        KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamName),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetStreamName, GetStreamName),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamUnitsText),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetStreamProperties),
         KNOTWELL_UNIMPLEMENTED(AEGP_IsStreamTimevarying),
@@ -232,15 +243,12 @@ const StreamSuiteTable& WholeStreamSuite() {
         KNOTWELL_HOST_FUNCTION(AEGP_SetStreamValue, SetStreamValue),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetLayerStreamValue),
         KNOTWELL_HOST_FUNCTION(AEGP_GetExpressionState, GetExpressionState),
-    },
         KNOTWELL_HOST_FUNCTION(AEGP_SetExpressionState, SetExpressionState),
         KNOTWELL_HOST_FUNCTION(AEGP_GetExpression, GetExpression),
         KNOTWELL_HOST_FUNCTION(AEGP_SetExpression, SetExpression),
     };
     return suite;
 }
-
-const AEGP_StreamSuite9& StreamSuite() { return WholeStreamSuite().declared; }
 
 const AEGP_DynamicStreamSuite2& DynamicStreamSuite2() {
     static const AEGP_DynamicStreamSuite2 suite{
@@ -263,6 +271,16 @@ const AEGP_DynamicStreamSuite5& DynamicStreamSuite5() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetNumStreamsInGroup),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetDynamicStreamFlags),
         KNOTWELL_HOST_FUNCTION(AEGP_SetDynamicStreamFlag, SetDynamicStreamFlag),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefByIndex),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefByMatchname),
+        KNOTWELL_UNIMPLEMENTED(AEGP_DeleteStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_ReorderStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_DuplicateStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetStreamName),
+        KNOTWELL_UNIMPLEMENTED(AEGP_CanAddStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_AddStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMatchName),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNewParentStreamRef, GetNewParentStreamRef),
     };
     return suite;
 }

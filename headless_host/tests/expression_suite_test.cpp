@@ -8,7 +8,7 @@
 
 #include "headless_host/cli/expression_binding.h"
 #include "headless_host/releases.h"
-#include "headless_host/suites/aegp_host_tables.h"
+#include "headless_host/suites/memory_handles.h"
 #include "headless_host/tests/project_fixture.h"
 
 namespace knotwell::host {
@@ -30,12 +30,12 @@ protected:
     }
 
     A_Err Set(AEGP_StreamRefH stream, std::u16string text) {
-        return WholeStreamSuite().AEGP_SetExpression(id_, stream, reinterpret_cast<const A_UTF16Char*>(text.c_str()));
+        return StreamSuite().AEGP_SetExpression(id_, stream, reinterpret_cast<const A_UTF16Char*>(text.c_str()));
     }
     // The text AEGP_GetExpression hands out, its handle freed.
     std::u16string Get(AEGP_StreamRefH stream) {
         AEGP_MemHandle text = nullptr;
-        EXPECT_EQ(WholeStreamSuite().AEGP_GetExpression(id_, stream, &text), PF_Err_NONE);
+        EXPECT_EQ(StreamSuite().AEGP_GetExpression(id_, stream, &text), PF_Err_NONE);
         void* units = nullptr;
         EXPECT_EQ(MemorySuite().AEGP_LockMemHandle(text, &units), PF_Err_NONE);
         const std::u16string copy(static_cast<const char16_t*>(units));
@@ -78,12 +78,12 @@ TEST_F(ExpressionSuiteTest, APathExpressionMovesTheMaskAfterExpressionsOnly) {
 
     // Disabled, it keeps its text and gives way to the shape before it.
     A_Boolean enabled = false;
-    ASSERT_EQ(WholeStreamSuite().AEGP_SetExpressionState(id_, outline, false), PF_Err_NONE);
+    ASSERT_EQ(StreamSuite().AEGP_SetExpressionState(id_, outline, false), PF_Err_NONE);
     StreamSuite().AEGP_GetExpressionState(id_, outline, &enabled);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(Outline(outline, 0, false).vertices.at(1).x, 10);
     EXPECT_EQ(Get(outline), source);
-    ASSERT_EQ(WholeStreamSuite().AEGP_SetExpressionState(id_, outline, true), PF_Err_NONE);
+    ASSERT_EQ(StreamSuite().AEGP_SetExpressionState(id_, outline, true), PF_Err_NONE);
     EXPECT_EQ(Outline(outline, 0, false).vertices.at(1).x, 3);
 
     ASSERT_EQ(Set(outline, u""), PF_Err_NONE);
@@ -144,13 +144,13 @@ TEST_F(ExpressionSuiteTest, TheFaultPlanFailsTheExpressionCallsAndAnUnfreedTextL
     }
     AEGP_MemHandle text = nullptr;
     EXPECT_EQ(Set(outline, u"value"), PF_Err_OUT_OF_MEMORY);
-    EXPECT_EQ(WholeStreamSuite().AEGP_GetExpression(id_, outline, &text), PF_Err_OUT_OF_MEMORY);
-    EXPECT_EQ(WholeStreamSuite().AEGP_SetExpressionState(id_, outline, false), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(StreamSuite().AEGP_GetExpression(id_, outline, &text), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(StreamSuite().AEGP_SetExpressionState(id_, outline, false), PF_Err_OUT_OF_MEMORY);
     EXPECT_EQ(text, nullptr);
     EXPECT_TRUE(layer_->masks[0].outline.ExpressionSource().empty());
     host_.faults().fail_named.clear();
 
-    EXPECT_EQ(WholeStreamSuite().AEGP_GetExpression(id_, outline, &text), PF_Err_NONE);
+    EXPECT_EQ(StreamSuite().AEGP_GetExpression(id_, outline, &text), PF_Err_NONE);
     StreamSuite().AEGP_DisposeStream(outline);
     const std::string report = ReportAfterShutdown();
     EXPECT_NE(report.find("leaked handle"), std::string::npos) << report;
