@@ -1,6 +1,7 @@
 #include "baker/bake.h"
 
 #include <optional>
+#include <vector>
 
 #include "baker/drivers.h"
 #include "baker/params.h"
@@ -8,6 +9,7 @@
 #include "frame/installed_effect.h"
 #include "frame/mask_outline.h"
 #include "frame/param_setup.h"
+#include "vertex_editor/expression_sync.h"
 
 namespace knotwell {
 namespace {
@@ -62,6 +64,10 @@ PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mas
     const A_long first = d.all ? 0 : d.index;
     const A_long end = d.all ? mask_count : d.index + 1;
     for (A_long j = first; j < end && !err; ++j) err = BakeMask(action, knotwell, j);
+    // The baked instances, now switched off, leave their masks' expressions,
+    // so the keyframes are what the mask shows.
+    std::vector<A_long> left_alone;
+    if (!err && DrivesThroughExpressions(action.in_data)) err = SyncPathExpressions(action, knotwell, &left_alone);
     return err;
 }
 

@@ -1,33 +1,11 @@
 #include "frame/button_action.h"
 
+#include "frame/effect.h"
 #include "frame/param_setup.h"
+#include "frame/undo_group.h"
 
 namespace knotwell {
 namespace {
-
-// An undo group closed on every way out, also when a suite cannot be had
-// in the middle of the action.
-class UndoGroup {
-public:
-    UndoGroup(const AEGP_UtilitySuite7* utility, const A_char* name)
-        : utility_(utility), started_(utility->AEGP_StartUndoGroup(name)), open_(started_ == PF_Err_NONE) {}
-    ~UndoGroup() {
-        if (open_) utility_->AEGP_EndUndoGroup();
-    }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-    PF_Err started() const { return started_; }
-    PF_Err End() {
-        open_ = false;
-        return utility_->AEGP_EndUndoGroup();
-    }
-
-private:
-    const AEGP_UtilitySuite7* utility_;
-    PF_Err started_;
-    bool open_;
-};
 
 PF_Err RunInUndoGroup(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data,
                       PF_ParamDef* params[], AEGP_PluginID plugin_id, const ActionButton& button) {
@@ -49,6 +27,9 @@ PF_Err RunInUndoGroup(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_
 }
 
 }  // namespace
+
+// The button effects keep nothing in the project that an opening needs.
+PF_Err effect::ProjectOpened(PF_InData*, PF_OutData*) { return PF_Err_NONE; }
 
 PF_Err RunButtonAction(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data,
                        PF_ParamDef* params[], AEGP_PluginID plugin_id, PF_ParamIndex changed,

@@ -16,6 +16,10 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
 PF_Err ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                      PF_LayerDef* output, void* extra);
 
+// PF_Cmd_SEQUENCE_RESETUP of an instance of the project the user works on
+// (not of a copy that only renders): the project has been opened.
+PF_Err ProjectOpened(PF_InData* in_data, PF_OutData* out_data);
+
 // PF_Cmd_SMART_PRE_RENDER.
 PF_Err PreRender(PF_InData* in_data, PF_OutData* out_data, PF_PreRenderExtra* extra);
 

@@ -27,8 +27,12 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
         case PF_Cmd_PARAMS_SETUP:
             return effect::ParamsSetup(in_data, out_data, params, output);
         case PF_Cmd_SEQUENCE_SETUP:
-        case PF_Cmd_SEQUENCE_RESETUP:
             return SequenceSetup(in_data, out_data);
+        case PF_Cmd_SEQUENCE_RESETUP: {
+            const PF_Err err = SequenceSetup(in_data, out_data);
+            if (err || (in_data->in_flags & PF_InFlag_PROJECT_IS_RENDER_ONLY)) return err;
+            return effect::ProjectOpened(in_data, out_data);
+        }
         case PF_Cmd_SEQUENCE_SETDOWN:
             return SequenceSetdown(in_data, out_data);
         // The handlers tell a user's change by its extra record, which only

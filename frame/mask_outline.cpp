@@ -19,14 +19,14 @@ PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOut
 
 }  // namespace
 
-PF_Err OpenMask(const ActionContext& action, A_long mask_index, OpenedMask& opened) {
+PF_Err OpenMask(const ActionContext& action, A_long mask_index, OpenedMask& opened, bool shown) {
     SuiteHandler& suites = action.suites;
     PF_Err err = suites.LayerMaskSuite()->AEGP_GetLayerMaskByIndex(action.layer, mask_index, opened.mask.out());
     if (!err) {
         err = suites.StreamSuite()->AEGP_GetNewMaskStream(action.plugin_id, opened.mask.get(),
                                                           AEGP_MaskStream_OUTLINE, opened.stream.out());
     }
-    if (!err) err = opened.outline.Fetch(action.plugin_id, opened.stream.get(), action.now, true);
+    if (!err) err = opened.outline.Fetch(action.plugin_id, opened.stream.get(), action.now, !shown);
     if (!err) {
         err = CountOutlineVertices(suites.MaskOutlineSuite(), opened.outline.value().val.mask,
                                    &opened.vertex_count);

@@ -10,7 +10,7 @@
 namespace knotwell {
 
 // One mask of the action's layer, its outline stream and the outline at the
-// action's time before expressions. Each holder gives its reference back;
+// action's time, before expressions unless asked for the shape shown. Each holder gives its reference back;
 // Release() gives them all back early, the outline first.
 struct OpenedMask {
     explicit OpenedMask(SuiteHandler& suites)
@@ -33,6 +33,6 @@ struct OpenedMask {
 
 // Opens mask `mask_index` into `opened` and counts its vertices. Host calls
 // stop at the first failure, whose code is returned.
-PF_Err OpenMask(const ActionContext& action, A_long mask_index, OpenedMask& opened);
+PF_Err OpenMask(const ActionContext& action, A_long mask_index, OpenedMask& opened, bool shown = false);
 
 }  // namespace knotwell

@@ -1,12 +1,14 @@
 #include "maker/make.h"
 
 #include <optional>
+#include <vector>
 
 #include "frame/installed_effect.h"
 #include "frame/mask_outline.h"
 #include "frame/param_setup.h"
 #include "maker/instances.h"
 #include "maker/params.h"
+#include "vertex_editor/expression_sync.h"
 
 namespace knotwell {
 namespace {
@@ -69,6 +71,9 @@ PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mas
     if (!err && baker != AEGP_InstalledEffectKey_NONE && d.baker) {
         err = ApplyBakerInstance(action, baker, d);
     }
+    // The new instances drive their masks through the masks' expressions.
+    std::vector<A_long> left_alone;
+    if (!err && DrivesThroughExpressions(action.in_data)) err = SyncPathExpressions(action, knotwell, &left_alone);
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
     return err;
 }

@@ -3,7 +3,9 @@
 // form and tangent control while the addressed mask is a RotoBezier mask,
 // keeps the parameter-state snapshot and asks the host to refresh. Where the
 // host renders on its own thread, a user's change to a control also links
-// the vertex here, as older hosts' pre-render does.
+// the vertex here, as older hosts' pre-render does; where it has path
+// expressions, the change brings the mask's expression in step instead of
+// writing the vertex.
 #include <array>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "frame/effect.h"
 #include "frame/frame_records.h"
 #include "frame/suite_handler.h"
+#include "frame/undo_group.h"
+#include "vertex_editor/expression_sync.h"
 #include "vertex_editor/params.h"
 #include "vertex_editor/vertex_link.h"
 
@@ -84,12 +88,42 @@ bool ChangeStartsLink(PF_ParamDef* params[], PF_ParamIndex changed) {
            changed == kKnotwellNo;
 }
 
+constexpr A_char kUserExpressionMessage[] =
+    "The mask this Knotwell addresses has an expression of its own, so Knotwell leaves the mask as it is.";
+
+// In one undo group with the user's change: "Index" and "No" pulled into
+// range and, with "ON" cleared, the controls set from the vertex shown; then
+// the expressions of the layer's masks brought in step.
+PF_Err DriveThroughExpression(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data,
+                              const GlobalRecord& global, PF_ParamDef* params[], PF_ParamIndex changed) {
+    UndoGroup group(suites.UtilitySuite(), "Knotwell");
+    PF_Err err = group.started();
+    if (err) return err;
+    if (ChangeStartsLink(params, changed)) {
+        VertexPreRenderData record;
+        FillRecord(in_data, params, &record);
+        err = LinkVertexNow(suites, in_data, global, record, LinkMode::kFollowShown);
+    }
+    bool left_alone = false;
+    const A_long own_index = params[kKnotwellOn]->u.bd.value ? params[kKnotwellIndex]->u.sd.value : -1;
+    if (!err) err = SyncOwnLayer(suites, in_data, global.plugin_id, own_index, &left_alone);
+    KeepFirst(err, group.End());
+    if (!err && left_alone) {
+        in_data->utils->ansi.strcpy(out_data->return_msg, kUserExpressionMessage);
+        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    }
+    return err;
+}
+
 // The user's change in a host that renders on its own thread; nothing for
 // a UI update (which comes without extra) or in an older host.
-PF_Err LinkOnUserChange(SuiteHandler& suites, PF_InData* in_data, const GlobalRecord& global,
+PF_Err LinkOnUserChange(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data, const GlobalRecord& global,
                         PF_ParamDef* params[], const void* extra) {
     if (!extra || !LinksOnUiThread(in_data)) return PF_Err_NONE;
     const auto* change = static_cast<const PF_UserChangedParamExtra*>(extra);
+    if (DrivesThroughExpressions(in_data)) {
+        return DriveThroughExpression(suites, in_data, out_data, global, params, change->param_index);
+    }
     if (!ChangeStartsLink(params, change->param_index)) return PF_Err_NONE;
     VertexPreRenderData record;
     FillRecord(in_data, params, &record);
@@ -152,7 +186,7 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
         }
         KeepFirst(err, self.Release());
         for (StreamRef& stream : hidden) KeepFirst(err, stream.Release());
-        if (!err) err = LinkOnUserChange(suites, in_data, *global, params, extra);
+        if (!err) err = LinkOnUserChange(suites, in_data, out_data, *global, params, extra);
     }
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
     return err;

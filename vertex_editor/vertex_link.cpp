@@ -79,8 +79,8 @@ PF_Err Follow(const ActionContext& action, const AEGP_MaskVertex& vertex) {
 
 // The mask the record's "Index" addresses (pulled into range), its vertex
 // (likewise), and the link in the record's direction.
-PF_Err LinkVertex(const ActionContext& action, A_long mask_count,
-                  const VertexPreRenderData& d) {
+PF_Err LinkVertex(const ActionContext& action, A_long mask_count, const VertexPreRenderData& d,
+                  LinkMode mode) {
     SuiteHandler& suites = action.suites;
     const AEGP_MaskOutlineSuite3* outlines = suites.MaskOutlineSuite();
     PF_Err err = PF_Err_NONE;
@@ -91,7 +91,7 @@ PF_Err LinkVertex(const ActionContext& action, A_long mask_count,
         err = WriteOwnParam(action, kKnotwellIndex, mask_index);
     }
     OpenedMask opened(suites);
-    if (!err) err = OpenMask(action, mask_index, opened);
+    if (!err) err = OpenMask(action, mask_index, opened, mode == LinkMode::kFollowShown);
     const A_long last_vertex = opened.vertex_count - 1;
     // An outline without vertices has nothing to link.
     if (!err && last_vertex >= 0) {
@@ -105,10 +105,10 @@ PF_Err LinkVertex(const ActionContext& action, A_long mask_count,
             err = outlines->AEGP_GetMaskOutlineVertexInfo(opened.outline.value().val.mask, vertex_number,
                                                           &vertex);
         }
-        if (!err) {
-            err = d.link ? Drive(action, opened.mask.get(), opened.stream.get(), opened.outline.value(),
-                                 vertex_number, vertex, TargetFromRecord(d))
-                         : Follow(action, vertex);
+        if (!err && !d.link) err = Follow(action, vertex);
+        if (!err && d.link && mode == LinkMode::kDriveOrFollow) {
+            err = Drive(action, opened.mask.get(), opened.stream.get(), opened.outline.value(), vertex_number,
+                        vertex, TargetFromRecord(d));
         }
     }
     KeepFirst(err, opened.Release());
@@ -124,7 +124,7 @@ PF_Err ResetToIdle(const ActionContext& action) {
 }  // namespace
 
 PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, const GlobalRecord& global,
-                     const VertexPreRenderData& d) {
+                     const VertexPreRenderData& d, LinkMode mode) {
     EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
     PF_Err err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global.plugin_id,
                                                                        in_data->effect_ref, self.out());
@@ -135,7 +135,7 @@ PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, const Globa
         if (!err) err = suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(layer, &mask_count);
         const ActionContext action{suites, in_data, global.plugin_id, self.get(), layer,
                                    A_Time{in_data->current_time, in_data->time_scale}};
-        if (!err) err = mask_count <= 0 ? ResetToIdle(action) : LinkVertex(action, mask_count, d);
+        if (!err) err = mask_count <= 0 ? ResetToIdle(action) : LinkVertex(action, mask_count, d, mode);
     }
     KeepFirst(err, self.Release());
     return err;

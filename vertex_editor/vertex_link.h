@@ -38,10 +38,14 @@ struct VertexPreRenderData {
 // `params[i]` is control i's definition, for 1 to kKnotwellOn.
 void FillRecord(const PF_InData* in_data, const PF_ParamDef* const params[], VertexPreRenderData* d);
 
+// Where a mask's path expression drives the vertex, the link only pulls
+// "Index" and "No" into range and follows the vertex as it is shown.
+enum class LinkMode { kDriveOrFollow, kFollowShown };
+
 // Finds the effect's own layer and links its vertex as the record says;
 // returns the first failing host call's code.
 PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, const GlobalRecord& global,
-                     const VertexPreRenderData& d);
+                     const VertexPreRenderData& d, LinkMode mode = LinkMode::kDriveOrFollow);
 
 // Whether the host of this command wants the work on its UI thread rather
 // than in the pre-render. The 32-bit build always meets an older host.

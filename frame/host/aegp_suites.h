@@ -188,6 +188,10 @@ typedef AEGP_StreamSuite9 AEGP_StreamSuite7;
 #define kAEGPDynamicStreamSuiteVersion5 5
 typedef A_Err (*AEGP_SetDynamicStreamFlagFunc)(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag,
                                                A_Boolean undoableB, A_Boolean setB);
+/* An effect parameter's parent is the effect's own group, which carries
+ * the instance's name as the Effect Controls panel shows it. */
+typedef A_Err (*AEGP_GetNewParentStreamRefFunc)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
+                                                AEGP_StreamRefH* parent_streamPH);
 typedef struct AEGP_DynamicStreamSuite2 {
     UnusedSlot AEGP_GetNewStreamRefForLayer;
     UnusedSlot AEGP_GetStreamDepth;
@@ -195,6 +199,16 @@ typedef struct AEGP_DynamicStreamSuite2 {
     UnusedSlot AEGP_GetNumStreamsInGroup;
     UnusedSlot AEGP_GetDynamicStreamFlags;
     AEGP_SetDynamicStreamFlagFunc AEGP_SetDynamicStreamFlag;
+    UnusedSlot AEGP_GetNewStreamRefByIndex;
+    UnusedSlot AEGP_GetNewStreamRefByMatchname;
+    UnusedSlot AEGP_DeleteStream;
+    UnusedSlot AEGP_ReorderStream;
+    UnusedSlot AEGP_DuplicateStream;
+    UnusedSlot AEGP_SetStreamName;
+    UnusedSlot AEGP_CanAddStream;
+    UnusedSlot AEGP_AddStream;
+    UnusedSlot AEGP_GetMatchName;
+    AEGP_GetNewParentStreamRefFunc AEGP_GetNewParentStreamRef;
 } AEGP_DynamicStreamSuite2;
 /* The later layout: mask streams reached from the layer's stream tree. */
 typedef struct AEGP_DynamicStreamSuite5 {
@@ -214,10 +228,7 @@ typedef struct AEGP_DynamicStreamSuite5 {
     UnusedSlot AEGP_CanAddStream;
     UnusedSlot AEGP_AddStream;
     UnusedSlot AEGP_GetMatchName;
-    /* An effect parameter's parent is the effect's own group, which carries
-     * the instance's name as the Effect Controls panel shows it. */
-    A_Err (*AEGP_GetNewParentStreamRef)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                        AEGP_StreamRefH* parent_streamPH);
+    AEGP_GetNewParentStreamRefFunc AEGP_GetNewParentStreamRef;
 } AEGP_DynamicStreamSuite5;
 
 #define kAEGPMemorySuite "AEGP Memory Suite"

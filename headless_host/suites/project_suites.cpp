@@ -6,12 +6,6 @@ namespace knotwell::host {
 
 namespace {
 
-// The stream functions of "AEGP Dynamic Stream Suite" 2 past the flags.
-#define KNOTWELL_DYNAMIC_STREAM_TAIL                                                                          \
-    "AEGP_GetNewStreamRefByIndex", "AEGP_GetNewStreamRefByMatchname", "AEGP_DeleteStream", "AEGP_ReorderStream", \
-        "AEGP_DuplicateStream", "AEGP_SetStreamName", "AEGP_CanAddStream", "AEGP_AddStream", "AEGP_GetMatchName",   \
-        "AEGP_GetNewParentStreamRef", "AEGP_GetStreamIsModified"
-
 const void* StreamSuiteWhole() {
     return Whole<21, "AEGP_DuplicateStreamRef">(StreamSuite());
 }
@@ -40,13 +34,11 @@ void RegisterProjectSuites(SuiteRegistry& registry) {
                             "AEGP_GetSeparationFollower", "AEGP_IsSeparationFollower", "AEGP_GetSeparationLeader",
                             "AEGP_GetSeparationDimension">(DynamicStreamSuite5()));
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2,
-                      Whole<6, KNOTWELL_DYNAMIC_STREAM_TAIL>(DynamicStreamSuite2()), Offer::kLegacyOnly);
+                      Whole<16, "AEGP_GetStreamIsModified">(DynamicStreamSuite2()), Offer::kLegacyOnly);
     registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &KeyframeSuite());
     registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion3, &KeyframeSuite(), Offer::kLegacyOnly);
     registry.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, EffectSuiteWhole());
     registry.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion2, EffectSuiteWhole());
 }
-
-#undef KNOTWELL_DYNAMIC_STREAM_TAIL
 
 }  // namespace knotwell::host

@@ -258,6 +258,16 @@ const AEGP_DynamicStreamSuite2& DynamicStreamSuite2() {
         KNOTWELL_UNIMPLEMENTED(AEGP_GetNumStreamsInGroup),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetDynamicStreamFlags),
         KNOTWELL_HOST_FUNCTION(AEGP_SetDynamicStreamFlag, SetDynamicStreamFlag),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefByIndex),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetNewStreamRefByMatchname),
+        KNOTWELL_UNIMPLEMENTED(AEGP_DeleteStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_ReorderStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_DuplicateStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_SetStreamName),
+        KNOTWELL_UNIMPLEMENTED(AEGP_CanAddStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_AddStream),
+        KNOTWELL_UNIMPLEMENTED(AEGP_GetMatchName),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetNewParentStreamRef, GetNewParentStreamRef),
     };
     return suite;
 }

@@ -1,0 +1,142 @@
+#include "vertex_editor/expression_sync.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "frame/aegp_refs.h"
+#include "frame/memory_text.h"
+#include "frame/param_values.h"
+#include "vertex_editor/params.h"
+#include "vertex_editor/path_expression.h"
+
+namespace knotwell {
+namespace {
+
+using MaskDrivers = std::vector<std::vector<PathDriver>>;
+
+A_long Whole(double value) { return static_cast<A_long>(std::lround(value)); }
+
+// The name the Effect Controls panel shows for the instance: the name of
+// its stream group, the parent of any of its controls' streams.
+PF_Err InstanceName(const ActionContext& action, AEGP_EffectRefH effect, std::u16string* name) {
+    const suite::Stream* streams = action.suites.StreamSuite();
+    StreamRef control(streams->AEGP_DisposeStream);
+    StreamRef group(streams->AEGP_DisposeStream);
+    AEGP_MemHandle text = nullptr;
+    PF_Err err = streams->AEGP_GetNewEffectStreamByIndex(action.plugin_id, effect, kKnotwellIndex, control.out());
+    if (!err) {
+        err = action.suites.DynamicStreamSuite()->AEGP_GetNewParentStreamRef(action.plugin_id, control.get(),
+                                                                             group.out());
+    }
+    if (!err) err = streams->AEGP_GetStreamName(action.plugin_id, group.get(), false, &text);
+    if (!err) err = TakeText(action.suites.MemorySuite(), text, name);
+    KeepFirst(err, group.Release());
+    KeepFirst(err, control.Release());
+    return err;
+}
+
+// Adds the instance to the drivers of the mask it addresses, if it is
+// switched on; "Index" past the last mask addresses the last one, as the
+// link pulls it.
+PF_Err ConsiderInstance(const ActionContext& action, AEGP_EffectRefH effect, MaskDrivers& masks) {
+    constexpr PF_ParamIndex kChoice[] = {kKnotwellIndex, kKnotwellNo, kKnotwellCoordinate, kKnotwellSymmetric,
+                                         kKnotwellOn};
+    std::array<AEGP_StreamVal2, kKnotwellParamCount> raw{};
+    PF_Err err = ReadParams(action.suites, action.plugin_id, effect, action.now, true, kChoice, raw);
+    const A_long index = Whole(raw[kKnotwellIndex].one_d);
+    if (err || raw[kKnotwellOn].one_d == 0.0 || index < 0 || masks.empty()) return err;
+    PathDriver driver{u"", std::max<A_long>(0, Whole(raw[kKnotwellNo].one_d)), Whole(raw[kKnotwellCoordinate].one_d),
+                      raw[kKnotwellSymmetric].one_d != 0.0};
+    err = InstanceName(action, effect, &driver.name);
+    if (!err) masks[std::min<std::size_t>(static_cast<std::size_t>(index), masks.size() - 1)].push_back(driver);
+    return err;
+}
+
+// The layer's active Knotwell instances, in the layer's order.
+PF_Err CollectDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell, MaskDrivers& masks) {
+    const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
+    A_long count = 0;
+    PF_Err err = effects->AEGP_GetLayerNumEffects(action.layer, &count);
+    for (AEGP_EffectIndex i = 0; !err && i < count; ++i) {
+        EffectRef effect(effects->AEGP_DisposeEffect);
+        AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
+        AEGP_InstalledEffectKey key = AEGP_InstalledEffectKey_NONE;
+        err = effects->AEGP_GetLayerEffectByIndex(action.plugin_id, action.layer, i, effect.out());
+        if (!err) err = effects->AEGP_GetEffectFlags(effect.get(), &flags);
+        if (!err && (flags & AEGP_EffectFlags_ACTIVE)) err = effects->AEGP_GetInstalledKeyFromLayerEffect(effect.get(), &key);
+        if (!err && (flags & AEGP_EffectFlags_ACTIVE) && key == knotwell) err = ConsiderInstance(action, effect.get(), masks);
+        KeepFirst(err, effect.Release());
+    }
+    return err;
+}
+
+// Writes the mask's expression for `drivers`, or removes Knotwell's when
+// there are none; the text is set only when it differs.
+PF_Err SyncMask(const ActionContext& action, A_long mask_index, const std::vector<PathDriver>& drivers,
+                bool* left_alone) {
+    SuiteHandler& suites = action.suites;
+    const suite::Stream* streams = suites.StreamSuite();
+    MaskRef mask(suites.LayerMaskSuite()->AEGP_DisposeMask);
+    StreamRef path(streams->AEGP_DisposeStream);
+    AEGP_MemHandle text = nullptr;
+    std::u16string current;
+    PF_Err err = suites.LayerMaskSuite()->AEGP_GetLayerMaskByIndex(action.layer, mask_index, mask.out());
+    if (!err) err = streams->AEGP_GetNewMaskStream(action.plugin_id, mask.get(), AEGP_MaskStream_OUTLINE, path.out());
+    if (!err) err = streams->AEGP_GetExpression(action.plugin_id, path.get(), &text);
+    if (!err) err = TakeText(suites.MemorySuite(), text, &current);
+    *left_alone = !err && !IsOwnPathExpression(current) && !drivers.empty();
+    if (!err && IsOwnPathExpression(current)) {
+        A_Boolean roto_bezier = false;
+        if (!drivers.empty()) err = suites.LayerMaskSuite()->AEGP_GetMaskIsRotoBezier(mask.get(), &roto_bezier);
+        const std::u16string wanted = drivers.empty() ? std::u16string() : PathExpression(drivers, roto_bezier != 0);
+        if (!err && wanted != current) {
+            err = streams->AEGP_SetExpression(action.plugin_id, path.get(),
+                                              reinterpret_cast<const A_UTF16Char*>(wanted.c_str()));
+        }
+    }
+    KeepFirst(err, path.Release());
+    KeepFirst(err, mask.Release());
+    return err;
+}
+
+}  // namespace
+
+PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
+                           std::vector<A_long>* left_alone) {
+    A_long mask_count = 0;
+    PF_Err err = action.suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(action.layer, &mask_count);
+    MaskDrivers masks(static_cast<std::size_t>(std::max<A_long>(0, mask_count)));
+    if (!err) err = CollectDrivers(action, knotwell, masks);
+    for (A_long m = 0; !err && m < mask_count; ++m) {
+        bool alone = false;
+        err = SyncMask(action, m, masks[static_cast<std::size_t>(m)], &alone);
+        if (alone) left_alone->push_back(m);
+    }
+    return err;
+}
+
+PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id, A_long own_index,
+                    bool* own_left_alone) {
+    *own_left_alone = false;
+    EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
+    AEGP_LayerH layer = nullptr;
+    A_long mask_count = 0;
+    AEGP_InstalledEffectKey knotwell = AEGP_InstalledEffectKey_NONE;
+    std::vector<A_long> left_alone;
+    PF_Err err = FindOwnLayer(suites, in_data, plugin_id, self, &layer, &mask_count);
+    if (!err) err = suites.EffectSuite3()->AEGP_GetInstalledKeyFromLayerEffect(self.get(), &knotwell);
+    if (!err) {
+        const ActionContext action{suites, in_data, plugin_id, self.get(), layer,
+                                   A_Time{in_data->current_time, in_data->time_scale}};
+        err = SyncPathExpressions(action, knotwell, &left_alone);
+    }
+    if (own_index >= 0 && mask_count > 0) {
+        const A_long own_mask = std::min(own_index, mask_count - 1);
+        *own_left_alone = std::find(left_alone.begin(), left_alone.end(), own_mask) != left_alone.end();
+    }
+    KeepFirst(err, self.Release());
+    return err;
+}
+
+}  // namespace knotwell

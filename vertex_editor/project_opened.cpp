@@ -1,0 +1,19 @@
+// Knotwell when a project opens: a project saved by a host without path
+// expressions, or with Knotwell instances changed there, gets the
+// expressions its switched-on instances need to drive their masks.
+#include "frame/effect.h"
+#include "frame/frame_records.h"
+#include "frame/suite_handler.h"
+#include "vertex_editor/expression_sync.h"
+
+namespace knotwell {
+
+PF_Err effect::ProjectOpened(PF_InData* in_data, PF_OutData*) {
+    const GlobalRecord* global = FindGlobalRecord(in_data);
+    if (!global || !DrivesThroughExpressions(in_data)) return PF_Err_NONE;
+    SuiteHandler suites(in_data->pica_basicP);
+    bool left_alone = false;
+    return SyncOwnLayer(suites, in_data, global->plugin_id, -1, &left_alone);
+}
+
+}  // namespace knotwell
