@@ -35,9 +35,9 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
         captures.first = first_frame ? frame : std::min(captures.first, frame);
         captures.last = first_frame ? frame : std::max(captures.last, frame);
     }
-    // A frame's shapes kept already are replaced; new ones are kept while
-    // the run's numbers last.
-    const bool shapes = captures.shapes.contains(frame) || shape_values_ < kKeptShapeValues;
+    // A frame's shapes kept already are replaced; new ones are kept until
+    // the first that does not fit.
+    const bool shapes = captures.shapes.contains(frame) || !shapes_full_;
     if (!captures.Keeps(frame) && !shapes) return captures.Thin();
     const project::Ticks time = frame * project.composition().time_step;
     std::vector<project::MaskOutline> outlines;
@@ -73,7 +73,10 @@ void FrameCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::ve
             numbers.insert(numbers.end(), {v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y});
         }
     }
-    if (shape_values_ + values(shapes) > kKeptShapeValues) return;
+    if (shape_values_ + values(shapes) > kKeptShapeValues) {
+        shapes_full_ = true;
+        return;
+    }
     shape_values_ += values(shapes);
     captures.shapes.emplace(frame, std::move(shapes));
 }

@@ -7,6 +7,11 @@
 // evenly over time: up to kKeptFrames all of them; past that the first and
 // the last, and those at an even step, a power of two that doubles as more
 // frames come. So a long render's memory does not grow with its frames.
+//
+// The shapes alone, six numbers a vertex, are kept for every frame
+// (shapes.json) up to kKeptShapeValues numbers a run, 8 MiB: a long render
+// of large masks keeps its first frames whole and counts the others
+// rather than growing without end.
 #pragma once
 
 #include <map>
@@ -67,6 +72,7 @@ private:
 
     std::map<const project::Layer*, LayerCaptures> layers_;
     std::size_t shape_values_ = 0;  // kept in every layer's shapes
+    bool shapes_full_ = false;      // a frame's shapes did not fit
 };
 
 // The mask's shape as the user sees it at layer time `time`: after its
