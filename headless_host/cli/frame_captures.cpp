@@ -16,6 +16,7 @@ constexpr int kThumbnailWidth = 400;
 constexpr int kThumbnailHeight = 640;
 
 const std::map<int, std::vector<MaskShot>> kNoFrames;
+const std::map<int, FrameShapes> kNoShapes;
 
 long Whole(const host::EffectInstance& instance, PF_ParamIndex index, project::Ticks time) {
     return std::lround(std::get<double>(instance.Control(index, time)));
@@ -34,19 +35,50 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
         captures.first = first_frame ? frame : std::min(captures.first, frame);
         captures.last = first_frame ? frame : std::max(captures.last, frame);
     }
-    if (!captures.Keeps(frame)) return captures.Thin();
+    // A frame's shapes kept already are replaced; new ones are kept until
+    // the first that does not fit.
+    const bool shapes = captures.shapes.contains(frame) || !shapes_full_;
+    if (!captures.Keeps(frame) && !shapes) return captures.Thin();
     const project::Ticks time = frame * project.composition().time_step;
+    std::vector<project::MaskOutline> outlines;
+    for (const project::Mask& mask : layer.masks) outlines.push_back(ShapeAt(mask, time));
+    if (shapes) KeepShapes(captures, frame, outlines);
+    if (!captures.Keeps(frame)) return captures.Thin();
     const std::vector<std::vector<bool>> driven = DrivenVertices(project, layer, time);
     std::vector<MaskShot>& shots = captures.frames[frame];
     shots.clear();
-    for (std::size_t m = 0; m < layer.masks.size(); ++m) {
-        shots.push_back({ShapeAt(layer.masks[m], time), driven[m]});
-    }
+    for (std::size_t m = 0; m < outlines.size(); ++m) shots.push_back({std::move(outlines[m]), driven[m]});
     if (image) {
         const host::FrameImage small = host::Shrunk(*image, kThumbnailWidth, kThumbnailHeight);
         captures.thumbnails[frame] = picture::EncodePng(small.width, small.height, small.rgba.data());
     }
     captures.Thin();
+}
+
+void FrameCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::vector<project::MaskOutline>& outlines) {
+    const auto values = [](const FrameShapes& shapes) {
+        std::size_t count = 0;
+        for (const std::vector<double>& mask : shapes) count += mask.size();
+        return count;
+    };
+    if (const auto kept = captures.shapes.find(frame); kept != captures.shapes.end()) {
+        shape_values_ -= values(kept->second);
+        captures.shapes.erase(kept);
+    }
+    FrameShapes shapes;
+    for (const project::MaskOutline& outline : outlines) {
+        std::vector<double>& numbers = shapes.emplace_back();
+        numbers.reserve(outline.vertices.size() * 6);
+        for (const AEGP_MaskVertex& v : outline.vertices) {
+            numbers.insert(numbers.end(), {v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y});
+        }
+    }
+    if (shape_values_ + values(shapes) > kKeptShapeValues) {
+        shapes_full_ = true;
+        return;
+    }
+    shape_values_ += values(shapes);
+    captures.shapes.emplace(frame, std::move(shapes));
 }
 
 // Drops what the step and the ends no longer keep, doubling the step while
@@ -73,6 +105,11 @@ bool FrameCaptures::Baked(const project::Layer& layer) const {
 const std::map<int, std::vector<MaskShot>>& FrameCaptures::Frames(const project::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? kNoFrames : found->second.frames;
+}
+
+const std::map<int, FrameShapes>& FrameCaptures::Shapes(const project::Layer& layer) const {
+    const auto found = layers_.find(&layer);
+    return found == layers_.end() ? kNoShapes : found->second.shapes;
 }
 
 std::string FrameCaptures::Thumbnail(const project::Layer& layer, int frame) const {

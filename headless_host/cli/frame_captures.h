@@ -7,6 +7,11 @@
 // evenly over time: up to kKeptFrames all of them; past that the first and
 // the last, and those at an even step, a power of two that doubles as more
 // frames come. So a long render's memory does not grow with its frames.
+//
+// The shapes alone, six numbers a vertex, are kept for every frame
+// (shapes.json) up to kKeptShapeValues numbers a run, 8 MiB: a long render
+// of large masks keeps its first frames whole and counts the others
+// rather than growing without end.
 #pragma once
 
 #include <map>
@@ -17,6 +22,10 @@
 
 namespace knotwell::cli {
 
+// Per mask in the layer's order, six numbers per vertex: x, y, the in
+// tangent's x and y, the out tangent's.
+using FrameShapes = std::vector<std::vector<double>>;
+
 struct MaskShot {
     project::MaskOutline outline;
     std::vector<bool> driven;  // per vertex
@@ -25,6 +34,7 @@ struct MaskShot {
 class FrameCaptures {
 public:
     static constexpr std::size_t kKeptFrames = 30;
+    static constexpr std::size_t kKeptShapeValues = std::size_t{1} << 20;
 
     // The layer's masks at layer frame `frame` as they are now, unless the
     // layer has been baked; a frame rendered again replaces its shapes.
@@ -39,12 +49,16 @@ public:
     std::string Thumbnail(const project::Layer& layer, int frame) const;
     // How many frames were captured (each once, however often rendered).
     std::size_t FrameCount(const project::Layer& layer) const;
+    // Every captured frame's shapes that fit in kKeptShapeValues, by frame;
+    // FrameCount less their number were left out.
+    const std::map<int, FrameShapes>& Shapes(const project::Layer& layer) const;
 
 private:
     struct LayerCaptures {
         bool baked = false;
         std::map<int, std::vector<MaskShot>> frames;
         std::map<int, std::string> thumbnails;
+        std::map<int, FrameShapes> shapes;
         int step = 1;  // between kept frames, first and last aside
         int first = 0;
         int last = -1;
@@ -54,7 +68,11 @@ private:
         bool Keeps(int frame) const { return frame % step == 0 || frame == first || frame == last; }
         void Thin();
     };
+    void KeepShapes(LayerCaptures& captures, int frame, const std::vector<project::MaskOutline>& outlines);
+
     std::map<const project::Layer*, LayerCaptures> layers_;
+    std::size_t shape_values_ = 0;  // kept in every layer's shapes
+    bool shapes_full_ = false;      // a frame's shapes did not fit
 };
 
 // The mask's shape as the user sees it at layer time `time`: after its

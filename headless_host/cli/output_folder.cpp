@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kResult = "result.json";
+constexpr const char* kShapes = "shapes.json";
 constexpr const char* kFrames = "frames";
 
 // ---- what a signal takes back ----
@@ -103,6 +104,7 @@ void RemoveFolder(const char* folder) {
 
 void TakeBack(const char* folder) {
     RemoveOne(folder, kResult);
+    RemoveOne(folder, kShapes);
     RemoveOne(folder, "picture.svg");
     for (long n = 2; n <= leftover.pictures; ++n) {
         char name[48] = "picture-";
@@ -250,7 +252,7 @@ void CheckPreviousSet(const fs::path& folder, const fs::path& shown) {
             return;
         }
         const long picture = PictureNumber(name);
-        if (!IsFile(status) || (name != kResult && picture == 0)) NotOurs(shown, name, IsFile(status));
+        if (!IsFile(status) || (name != kResult && name != kShapes && picture == 0)) NotOurs(shown, name, IsFile(status));
         Raise(leftover.pictures, picture);
     });
 }

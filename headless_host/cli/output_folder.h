@@ -21,9 +21,10 @@ namespace knotwell::cli {
 class OutputFolder {
 public:
     // Makes the folder when missing and checks it holds nothing but a
-    // previous run's results (result.json, picture.svg, picture-2.svg,
-    // ..., frames/1-0000.png, ...), which the new set replaces; takes the folder's lock and makes
-    // the fresh folder beside it. RunError when any of it cannot be done.
+    // previous run's results (result.json, shapes.json, picture.svg,
+    // picture-2.svg, ..., frames/1-0000.png, ...), which the new set
+    // replaces; takes the folder's lock and makes the fresh folder beside
+    // it. RunError when any of it cannot be done.
     explicit OutputFolder(std::filesystem::path folder);
     // Without Commit, the fresh folder goes and the previous set stays.
     ~OutputFolder();

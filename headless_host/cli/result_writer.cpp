@@ -107,6 +107,18 @@ pf::ProjectDescription DescribeProject(const RunState& state, const pf::Composit
     return description;
 }
 
+std::vector<pf::RenderedLayer> DescribeShapes(const RunState& state) {
+    std::vector<pf::RenderedLayer> layers;
+    for (const project::Layer& layer : state.project.composition().layers) {
+        pf::RenderedLayer& out = layers.emplace_back();
+        out.name = layer.name;
+        const std::map<int, FrameShapes>& shapes = state.captures.Shapes(layer);
+        for (const auto& [frame, masks] : shapes) out.frames.push_back({frame, masks});
+        out.frames_left_out = static_cast<long long>(state.captures.FrameCount(layer) - shapes.size());
+    }
+    return layers;
+}
+
 pf::RunReport DescribeRun(host::Host& host, const std::vector<host::InstalledEffect>& plugins) {
     pf::RunReport report;
     for (const host::InstalledEffect& plugin : plugins) {

@@ -15,6 +15,10 @@ namespace knotwell::cli {
 project_file::ProjectDescription DescribeProject(const RunState& state,
                                                  const project_file::CompositionDescription& composition);
 
+// Per layer, the shapes the user saw at every rendered frame the run kept,
+// and how many it left out.
+std::vector<project_file::RenderedLayer> DescribeShapes(const RunState& state);
+
 // The plug-ins the run loaded, messages, Info panel lines and host calls so
 // far, the leaks of the host's ledger (after Host::Shutdown, everything not
 // given back) and what the host did not serve.

@@ -62,13 +62,15 @@ std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
     return effects;
 }
 
-// result.json and the pictures, one at a time, replacing the folder's
-// previous set; the paths written.
+// result.json, shapes.json and the pictures, one at a time, replacing the
+// folder's previous set; the paths written.
 std::vector<fs::path> WriteOutputs(const RunOutcome& outcome, OutputFolder& out, Progress& progress) {
     out.ExpectPictures(outcome.pictures.size());
-    progress.Start("writing the results", static_cast<long>(outcome.pictures.size()) + 1);
-    std::vector<fs::path> written{out.PathOf("result.json")};
+    progress.Start("writing the results", static_cast<long>(outcome.pictures.size()) + 2);
+    std::vector<fs::path> written{out.PathOf("result.json"), out.PathOf("shapes.json")};
     out.Write("result.json", pf::WriteProject(outcome.result));
+    progress.Advance();
+    out.Write("shapes.json", pf::WriteShapes(outcome.shapes));
     progress.Advance();
     for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
         out.Write(PictureName(i), picture::WriteSvg(outcome.pictures[i]));
@@ -178,6 +180,12 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     if (files.size() > kListedLines) {
         out << "  and " << Count(files.size() - kListedLines, "picture more", "pictures more") << "\n";
     }
+    long long left_out = 0;
+    for (const pf::RenderedLayer& layer : outcome.shapes) left_out += layer.frames_left_out;
+    if (left_out > 0) {
+        out << "  shapes.json: the shapes of " << Count(static_cast<std::size_t>(left_out), "frame", "frames")
+            << " left out (a run keeps " << FrameCaptures::kKeptShapeValues / 6 << " vertices in all)\n";
+    }
 }
 
 // A plug-in reaching outside an image is told with the command in
@@ -225,7 +233,7 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     }
 
     ShowEffectControls(state.project, progress);
-    RunOutcome outcome{DescribeProject(state, description.composition), {}, state.frames_rendered,
+    RunOutcome outcome{DescribeProject(state, description.composition), {}, DescribeShapes(state), state.frames_rendered,
                        state.unsettled_frames, state.failed_frames, state.frames_written};
     outcome.result.release = description.release;
     const project::Composition& comp = state.project.composition();

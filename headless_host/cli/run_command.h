@@ -1,7 +1,7 @@
 // `knotwell-host run`: loads the plug-ins, builds a project file's project,
-// plays its steps, and writes result.json, the picture of every layer and
-// the rendered frames of the layers with pixels into the output folder,
-// all or nothing.
+// plays its steps, and writes result.json, shapes.json, the picture of
+// every layer and the rendered frames of the layers with pixels into the
+// output folder, all or nothing.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +31,7 @@ struct RunOptions {
 struct RunOutcome {
     project_file::ProjectDescription result;  // with its report
     std::vector<picture::Picture> pictures;   // one per layer
+    std::vector<project_file::RenderedLayer> shapes;  // one per layer
     long frames_rendered = 0;
     long unsettled_frames = 0;  // still changing after the host's last pass
     long failed_frames = 0;     // an effect answered the frame with an error

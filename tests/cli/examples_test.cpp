@@ -11,29 +11,12 @@
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
-#include "tests/cli/scratch_folder.h"
+#include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
 namespace {
 
 namespace pf = project_file;
-
-const std::filesystem::path kExamples = KNOTWELL_EXAMPLES_DIR;
-
-pf::ProjectDescription ReadProjectFile(const std::filesystem::path& path) {
-    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(ReadFile(path));
-    if (!project.ok()) ADD_FAILURE() << path << ": " << pf::ToString(project.error());
-    return project.ok() ? std::move(project).value() : pf::ProjectDescription{};
-}
-
-// Runs the project file through the command line; its result.json read.
-pf::ProjectDescription RunFile(const ScratchFolder& folder, const std::filesystem::path& project,
-                               const std::string& out = "out") {
-    const CommandResult run = RunKnotwellHost({"run", project.string(), "--out", (folder.path() / out).string()});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / out / "picture.svg"));
-    return ReadProjectFile(folder.path() / out / "result.json");
-}
 
 const pf::EffectDescription& Effect(const pf::LayerDescription& layer, const std::string& name) {
     for (const pf::EffectDescription& effect : layer.effects) {
@@ -110,6 +93,21 @@ TEST(Examples, DemoBakesTheShapesThatWereRendered) {
     cli::Progress quiet(std::cerr, false);
     const cli::RunOutcome outcome =
         cli::RunProject(ReadProjectFile(kExamples / "demo.json"), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    // shapes.json: every frame rendered before the bake, each the key baked there.
+    const pf::RenderedLayer& shapes = outcome.shapes.at(0);
+    ASSERT_EQ(shapes.frames.size(), 30u);
+    EXPECT_EQ(shapes.frames_left_out, 0);
+    for (const pf::RenderedFrame& frame : shapes.frames) {
+        for (std::size_t m = 0; m < frame.masks.size(); ++m) {
+            const pf::MaskKeyframe& key =
+                outcome.result.layers.at(0).masks.at(m).keyframes.at(static_cast<std::size_t>(frame.frame));
+            ASSERT_EQ(frame.masks[m].size(), 6 * key.vertices.size());
+            for (std::size_t v = 0; v < key.vertices.size(); ++v) {
+                const double* n = &frame.masks[m][6 * v];
+                ExpectVertex(key.vertices[v], {{n[0], n[1]}, {n[2], n[3]}, {n[4], n[5]}}, kFixedPointStep);
+            }
+        }
+    }
     const picture::Picture& picture = outcome.pictures.at(0);
     ASSERT_EQ(picture.panels.size(), 2u);
     const picture::PicturePanel& live = picture.panels[0];
@@ -155,6 +153,36 @@ TEST(Examples, ALongRenderKeepsOnlyTheFramesThePictureNeeds) {
     const std::vector<AEGP_MaskVertex>& last = picture.panels.at(0).masks.at(0).frames.back();
     EXPECT_NEAR(last.at(0).x, 99, 1e-3);
     EXPECT_NE(picture::WriteSvg(picture).find("10 of 1000 frames shown"), std::string::npos);
+    // shapes.json has them all.
+    const pf::RenderedLayer& shapes = outcome.shapes.at(0);
+    ASSERT_EQ(shapes.frames.size(), 1000u);
+    EXPECT_EQ(shapes.frames_left_out, 0);
+    EXPECT_EQ(shapes.frames[500].frame, 500);
+    EXPECT_NEAR(shapes.frames[500].masks.at(0).at(0), 99.0 * 500 / 999, 1e-3);
+}
+
+// A render of large masks keeps the shapes of its first frames up to the
+// run's budget and counts the others.
+TEST(Examples, ShapesPastTheBudgetAreCountedNotKept) {
+    constexpr int kVertices = 1000, kFrames = 200;
+    std::string vertices;
+    for (int i = 0; i < kVertices; ++i) {
+        vertices += (i ? ", " : "") + std::string(R"({"x": )") + std::to_string(i) + R"(, "y": 1})";
+    }
+    const auto project =
+        pf::ReadProject(R"({"composition": {"width": 100, "height": 100, "frame_rate": 30, "duration": )" +
+                        std::to_string(kFrames) + R"(}, "layers": [{"masks": [{"vertices": [)" + vertices +
+                        R"(]}]}], "steps": [{"render": "all"}]})");
+    ASSERT_TRUE(project.ok()) << pf::ToString(project.error());
+    cli::Progress quiet(std::cerr, false);
+    const cli::RunOutcome outcome =
+        cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const std::size_t kept = cli::FrameCaptures::kKeptShapeValues / (6 * kVertices);
+    const pf::RenderedLayer& shapes = outcome.shapes.at(0);
+    ASSERT_EQ(shapes.frames.size(), kept);
+    EXPECT_EQ(shapes.frames.back().frame, static_cast<int>(kept) - 1);
+    EXPECT_EQ(shapes.frames.back().masks.at(0).size(), 6u * kVertices);
+    EXPECT_EQ(shapes.frames_left_out, kFrames - static_cast<long long>(kept));
 }
 
 TEST(Examples, DriverMovesItsVertexAndFollowerReadsItsOwn) {

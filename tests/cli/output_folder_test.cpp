@@ -38,6 +38,7 @@ void WriteSet(const fs::path& out, const std::string& result, std::size_t pictur
     OutputFolder folder(out);
     folder.ExpectPictures(pictures);
     folder.Write("result.json", result);
+    folder.Write("shapes.json", "{}");
     for (std::size_t i = 0; i < pictures; ++i) {
         folder.Write(cli::PictureName(i), "<svg/>");
         for (int frame = 0; frame < frames; ++frame) folder.WriteFrame(i, frame, "first");
@@ -61,7 +62,8 @@ TEST(OutputFolder, ANewSetReplacesTheOldOneWholeStalePicturesIncluded) {
     WriteSet(out, "three layers", 3);
     WriteSet(out, "one layer", 1);
     EXPECT_EQ(ReadFile(out / "result.json"), "one layer");
-    EXPECT_EQ(Names(scratch.path()), (std::set<std::string>{"out", "out/result.json", "out/picture.svg"}));
+    EXPECT_EQ(Names(scratch.path()),
+              (std::set<std::string>{"out", "out/result.json", "out/shapes.json", "out/picture.svg"}));
 }
 
 TEST(OutputFolder, FramesAreReplacedWithTheSet) {
@@ -79,8 +81,8 @@ TEST(OutputFolder, FramesAreReplacedWithTheSet) {
     EXPECT_EQ(ReadFile(out / "frames/2-0000.png"), "again");
     EXPECT_EQ(ReadFile(out / "frames/2-0002.png"), "first");
     WriteSet(out, "one layer", 1, 1);
-    EXPECT_EQ(Names(scratch.path()), (std::set<std::string>{"out", "out/result.json", "out/picture.svg", "out/frames",
-                                                            "out/frames/1-0000.png"}));
+    EXPECT_EQ(Names(scratch.path()), (std::set<std::string>{"out", "out/result.json", "out/shapes.json",
+                                                            "out/picture.svg", "out/frames", "out/frames/1-0000.png"}));
     WriteSet(out, "no frames", 1);
     EXPECT_FALSE(fs::exists(out / "frames"));
 }

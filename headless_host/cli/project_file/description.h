@@ -245,6 +245,22 @@ struct RunReport {
     bool operator==(const RunReport&) const = default;
 };
 
+// The mask shapes the user saw at one rendered frame of a layer, as
+// shapes.json holds them: per mask in the layer's order, six numbers per
+// vertex (x, y, the in tangent's x and y, the out tangent's).
+struct RenderedFrame {
+    int frame = 0;
+    std::vector<std::vector<double>> masks;
+    bool operator==(const RenderedFrame&) const = default;
+};
+
+struct RenderedLayer {
+    std::string name;
+    std::vector<RenderedFrame> frames;  // by frame
+    long long frames_left_out = 0;      // rendered, but past what a run keeps
+    bool operator==(const RenderedLayer&) const = default;
+};
+
 struct ProjectDescription {
     // The folder the project's relative file names start from; not part
     // of the project's value.

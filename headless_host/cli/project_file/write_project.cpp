@@ -18,13 +18,25 @@ Json NumberJson(double value) {
 
 Json PointJson(const Point& point) { return Json::array({NumberJson(point.x), NumberJson(point.y)}); }
 
+Json VertexJson(const Vertex& vertex) {
+    return {{"x", NumberJson(vertex.position.x)},
+            {"y", NumberJson(vertex.position.y)},
+            {"in", PointJson(vertex.in)},
+            {"out", PointJson(vertex.out)}};
+}
+
 Json VerticesJson(const std::vector<Vertex>& vertices) {
     Json list = Json::array();
-    for (const Vertex& vertex : vertices) {
-        list.push_back({{"x", NumberJson(vertex.position.x)},
-                        {"y", NumberJson(vertex.position.y)},
-                        {"in", PointJson(vertex.in)},
-                        {"out", PointJson(vertex.out)}});
+    for (const Vertex& vertex : vertices) list.push_back(VertexJson(vertex));
+    return list;
+}
+
+// Six numbers a vertex.
+Json FlatVerticesJson(const std::vector<double>& numbers) {
+    Json list = Json::array();
+    for (std::size_t i = 0; i + 6 <= numbers.size(); i += 6) {
+        const double* n = &numbers[i];
+        list.push_back(VertexJson({{n[0], n[1]}, {n[2], n[3]}, {n[4], n[5]}}));
     }
     return list;
 }
@@ -208,6 +220,21 @@ std::string WriteProject(const ProjectDescription& project) {
         for (const Step& step : project.steps) steps.push_back(StepJson(step, project.layers.size() > 1));
     }
     if (project.report) WriteReport(*project.report, json);
+    return PrettyJson(json);
+}
+
+std::string WriteShapes(const std::vector<RenderedLayer>& layers) {
+    Json list = Json::array();
+    for (const RenderedLayer& layer : layers) {
+        Json frames = Json::array();
+        for (const RenderedFrame& frame : layer.frames) {
+            Json masks = Json::array();
+            for (const std::vector<double>& mask : frame.masks) masks.push_back(FlatVerticesJson(mask));
+            frames.push_back({{"frame", frame.frame}, {"masks", std::move(masks)}});
+        }
+        list.push_back({{"name", layer.name}, {"frames", std::move(frames)}, {"frames_left_out", layer.frames_left_out}});
+    }
+    const Json json = {{"layers", std::move(list)}};
     return PrettyJson(json);
 }
 

@@ -1,0 +1,27 @@
+#include "tests/cli/example_runs.h"
+
+#include <gtest/gtest.h>
+
+#include "headless_host/cli/project_file/read_project.h"
+
+namespace knotwell::test {
+
+namespace pf = project_file;
+
+pf::ProjectDescription ReadProjectFile(const std::filesystem::path& path) {
+    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(ReadFile(path));
+    if (!project.ok()) ADD_FAILURE() << path << ": " << pf::ToString(project.error());
+    return project.ok() ? std::move(project).value() : pf::ProjectDescription{};
+}
+
+pf::ProjectDescription RunFile(const ScratchFolder& folder, const std::filesystem::path& project,
+                               const std::string& out, const std::vector<std::string>& options) {
+    std::vector<std::string> args{"run", project.string(), "--out", (folder.path() / out).string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const CommandResult run = RunKnotwellHost(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / out / "picture.svg"));
+    return ReadProjectFile(folder.path() / out / "result.json");
+}
+
+}  // namespace knotwell::test
