@@ -50,7 +50,7 @@ A_Err AegpCall(const char* name, Action&& action, CallKind kind = CallKind::kUse
     const CallVerdict verdict = host.calls().Enter(name);
     if (verdict.Skips(kind)) return verdict.error;
     if (const std::string refusal = RenderThreadRefusal(host, name); !refusal.empty()) {
-        host.RecordRefusal(refusal);
+        host.RecordRefusal(refusal, name);
         if (kind == CallKind::kGiveBack) action(host);
         return verdict.Over(A_Err_GENERIC);
     }
