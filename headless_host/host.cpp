@@ -88,9 +88,9 @@ void Host::WatchCommands(CommandWatch watch) {
     ledger_.WatchFaults(command_watch_.refused);
 }
 
-void Host::RecordRefusal(std::string what) {
+void Host::RecordRefusal(std::string what, std::string_view render_thread_call) {
     if (command_watch_.refused) command_watch_.refused(what);
-    Refusal refusal{std::move(what), {}, -1, 1};
+    Refusal refusal{std::move(what), {}, -1, 1, std::string(render_thread_call)};
     if (const Command* command = CurrentCommand()) {
         refusal.effect = command->type->display_name();
         refusal.cmd = command->cmd;

@@ -67,6 +67,7 @@ struct Refusal {
     std::string effect;  // display name; empty outside a command
     PF_Cmd cmd = -1;     // -1 outside a command
     long count = 1;
+    std::string render_thread_call;  // the call the render thread refused; empty for any other refusal
     bool operator==(const Refusal&) const = default;
 };
 
@@ -169,8 +170,9 @@ public:
     void RecordMessage(Message message) { messages_.push_back(std::move(message)); }
     void RecordInfo(InfoText text) { info_panel_.push_back(std::move(text)); }
     void RecordRefusedSuite(std::string key) { refused_suites_.push_back(std::move(key)); }
-    // Counted against the current command.
-    void RecordRefusal(std::string what);
+    // Counted against the current command; `render_thread_call` names the
+    // call when the render thread refused it.
+    void RecordRefusal(std::string what, std::string_view render_thread_call = {});
     void RecordExpressionError(std::string message) { expression_errors_.push_back(std::move(message)); }
     void RecordHostFailure(std::string message) { host_failures_.push_back(std::move(message)); }
     void CommandStarting(PF_Cmd cmd, long first_call) {

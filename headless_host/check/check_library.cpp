@@ -92,7 +92,7 @@ void ReportRefusals(const host::Host& host, const CommandWatch& watch, const Che
     std::vector<PF_Cmd> order;
     for (const host::Refusal& refusal : host.refusals()) {
         const std::string count = refusal.count > 1 ? " (x" + std::to_string(refusal.count) + ")" : "";
-        const std::string_view call = host::RenderThreadRefusedCall(refusal.what);
+        const std::string& call = refusal.render_thread_call;
         if (call.empty()) {
             listener.found(CommandOrOutside(refusal.cmd) + ": the host does not serve " + refusal.what + count +
                            Circumstances(watch.RefusedDuring(refusal.cmd), {}));

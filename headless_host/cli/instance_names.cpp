@@ -8,6 +8,12 @@ namespace knotwell::cli {
 
 void InstanceNames::Name(const project::Layer& layer, const project::Effect& effect, std::string name) {
     LayerNames& names = layers_[&layer];
+    if (const auto given = names_.find(&effect); given != names_.end()) {
+        if (name.empty()) return;
+        // The default name makes way for the one given.
+        const auto entry = names.effects.find(given->second);
+        if (entry != names.effects.end() && entry->second == &effect) names.effects.erase(entry);
+    }
     if (name.empty()) {
         // The first of "Knotwell", "Knotwell 2", ... that no effect has.
         int& number = names.next_number.try_emplace(effect.name, 1).first->second;
@@ -27,6 +33,13 @@ void InstanceNames::NameNew(const project::Layer& layer) {
     for (std::size_t& i = layers_[&layer].named; i < layer.effects.size(); ++i) {
         if (!names_.contains(&layer.effects[i])) Name(layer, layer.effects[i], "");
     }
+}
+
+host::InstanceNamer InstanceNames::Namer() {
+    return [this](const project::Layer& layer, const project::Effect& effect) {
+        NameNew(layer);
+        return Of(effect);
+    };
 }
 
 const project::Effect* InstanceNames::Find(const project::Layer& layer, std::string_view name) const {

@@ -18,13 +18,17 @@ namespace knotwell::cli {
 // Naming and finding take constant time, however many effects a layer has.
 class InstanceNames {
 public:
-    // Names the effect; an empty name gives it the default name.
+    // Names the effect; an empty name gives it the default name, or keeps
+    // the one it has (given when it asked for it during its setup).
     void Name(const project::Layer& layer, const project::Effect& effect, std::string name);
     // Gives the default name to every effect of the layer that has none
     // yet (those the maker applied), in the layer's order.
     void NameNew(const project::Layer& layer);
 
     const std::string& Of(const project::Effect& effect) const { return names_.at(&effect); }
+    // For Project::SetInstanceNamer: an effect applied a moment ago (by the
+    // maker, in the step under way) is named before its name is given.
+    host::InstanceNamer Namer();
     // The layer's first effect with that name, or null.
     const project::Effect* Find(const project::Layer& layer, std::string_view name) const;
 

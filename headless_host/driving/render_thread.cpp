@@ -61,14 +61,6 @@ std::string RenderThreadRefusal(const Host& host, std::string_view call) {
     return "";
 }
 
-std::string_view RenderThreadRefusedCall(std::string_view refusal) {
-    const std::size_t colon = refusal.find(':');
-    if (colon == std::string_view::npos) return {};
-    const std::string_view rest = refusal.substr(colon);
-    return rest.starts_with(kChangeRefused) || rest.starts_with(kCallRefused) ? refusal.substr(0, colon)
-                                                                               : std::string_view();
-}
-
 bool ChangesProject(std::string_view call) { return Among(call, kChangingCalls); }
 
 }  // namespace knotwell::host

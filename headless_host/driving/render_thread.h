@@ -21,9 +21,6 @@ bool IsRenderCommand(PF_Cmd cmd);
 // project or that the guide names as refused there.
 std::string RenderThreadRefusal(const Host& host, std::string_view call);
 
-// The call a refusal of RenderThreadRefusal names, or "" for another one.
-std::string_view RenderThreadRefusedCall(std::string_view refusal);
-
 // Whether `call` changes the project (and not only is refused there).
 bool ChangesProject(std::string_view call);
 

@@ -60,6 +60,11 @@ struct StreamTarget {
 // std::runtime_error, with the reason, for a text it cannot put there.
 using ExpressionBinder = std::function<void(const StreamTarget& target, const std::string& source)>;
 
+// The name of an effect on a layer as the Effect Controls panel shows it
+// ("Knotwell", "Knotwell 2", or the one the user gave). Whoever keeps
+// instance names sets one.
+using InstanceNamer = std::function<std::string(const project::Layer& layer, const project::Effect& effect)>;
+
 // One effect's frame within a pass of the render loop.
 struct EffectFrame {
     int pass = 0;
@@ -135,6 +140,12 @@ public:
     void SetExpressionBinder(ExpressionBinder binder) { binder_ = std::move(binder); }
     bool TakesExpressions() const { return static_cast<bool>(binder_); }
     void BindExpression(const StreamTarget& target, const std::string& source) const { binder_(target, source); }
+    // An instance's name as the panel shows it: the namer's, else the
+    // installed effect's display name.
+    void SetInstanceNamer(InstanceNamer namer) { namer_ = std::move(namer); }
+    std::string InstanceName(const project::Layer& layer, const project::Effect& effect) const {
+        return namer_ ? namer_(layer, effect) : effect.name;
+    }
 
     // Anything that makes the host render a frame again.
     void NoteChange() { ++changes_; }
@@ -174,6 +185,7 @@ private:
     std::unordered_set<const project::Layer*> layers_;
     std::map<const project::Effect*, EffectInstance*> instances_;
     ExpressionBinder binder_;
+    InstanceNamer namer_;
 };
 
 }  // namespace knotwell::host

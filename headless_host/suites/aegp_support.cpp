@@ -48,6 +48,15 @@ project::Layer* FindLayer(Host& host, AEGP_LayerH layer, const char* call) {
     return nullptr;
 }
 
+StreamTarget* FindValueStream(Host& host, AEGP_StreamRefH streamH, const char* call) {
+    auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, call);
+    if (target && IsGroup(*target)) {
+        Refuse(host, call, "stream " + Ledger::IdOf(streamH) + " is a group of streams and has no value");
+        return nullptr;
+    }
+    return target;
+}
+
 AEGP_EffectRefH NewEffectRef(Host& host, EffectInstance& instance, const char* call) {
     return static_cast<AEGP_EffectRefH>(
         host.references().Open(kEffectRefKind, EffectRefRecord{&instance}, call));

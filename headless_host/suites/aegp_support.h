@@ -50,7 +50,7 @@ A_Err AegpCall(const char* name, Action&& action, CallKind kind = CallKind::kUse
     const CallVerdict verdict = host.calls().Enter(name);
     if (verdict.Skips(kind)) return verdict.error;
     if (const std::string refusal = RenderThreadRefusal(host, name); !refusal.empty()) {
-        host.RecordRefusal(refusal);
+        host.RecordRefusal(refusal, name);
         if (kind == CallKind::kGiveBack) action(host);
         return verdict.Over(A_Err_GENERIC);
     }
@@ -87,6 +87,14 @@ void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue
 // the outline behind val.mask), or none with a recorded fault.
 std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target,
                                              const AEGP_StreamValue2& value, const char* call);
+
+// A reference to an effect's own group of streams: its instance, no stream.
+inline bool IsGroup(const StreamTarget& target) { return target.stream == nullptr; }
+
+// The stream behind `streamH`, one with a value; null with a recorded fault
+// for an unknown reference or a group, which has none. Every call on a
+// stream's value, keys, expression or flags finds its stream here.
+StreamTarget* FindValueStream(Host& host, AEGP_StreamRefH streamH, const char* call);
 
 inline bool IsOutline(const StreamTarget& target) {
     return std::holds_alternative<project::MaskOutline>(target.stream->ValueAt(0));

@@ -19,7 +19,7 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) {
     constexpr const char* kCall = "AEGP_GetStreamNumKFs";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {num_kfsPL})) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         *num_kfsPL = static_cast<A_long>(target->stream->Keys().size());
         return PF_Err_NONE;
@@ -30,7 +30,7 @@ A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* batchPH
     constexpr const char* kCall = "AEGP_StartAddKeyframes";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {batchPH})) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         if (!target->stream->CanVaryInTime()) return Refuse(host, kCall, "the stream cannot vary in time");
         *batchPH = static_cast<AEGP_AddKeyframesInfoH>(

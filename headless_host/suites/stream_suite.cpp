@@ -1,8 +1,10 @@
 // "AEGP Stream Suite" (9, and 7 for the legacy host, one layout): effect
-// parameter and mask outline streams, their values at a time before or
-// after expressions, their expressions (text in UTF-16, enabled or not),
-// and setting them as After Effects does at the current time. "AEGP Dynamic Stream Suite" (5,
-// and 2 in its older layout): hiding a parameter.
+// parameter and mask outline streams, their names, their values at a time
+// before or after expressions, their expressions (text in UTF-16, enabled
+// or not), and setting them as After Effects does at the current time.
+// "AEGP Dynamic Stream Suite" (5, and 2 in its older layout): hiding a
+// parameter, and in 5 an effect's own group of streams, which has a name
+// and no value.
 #include <cstring>
 #include <stdexcept>
 
@@ -20,6 +22,18 @@ namespace {
 
 AEGP_StreamRefH NewStream(Host& host, const StreamTarget& target, const char* call) {
     return static_cast<AEGP_StreamRefH>(host.references().Open(kStreamKind, target, call));
+}
+
+// `text` as NUL-ended UTF-16 in a new memory handle, the plug-in's to free
+// (AEGP_FreeMemHandle); refused, naming `what`, when it is not UTF-8.
+A_Err HandOutUtf16(Host& host, const char* call, const std::string& text, const char* what,
+                   AEGP_MemHandle* textPH) {
+    const std::optional<std::u16string> units = Utf16FromUtf8(text);
+    if (!units) return Refuse(host, call, std::string(what) + " is not UTF-8");
+    const PF_Handle handle = host.handles().New((units->size() + 1) * sizeof(char16_t), call);
+    std::memcpy(*handle, units->data(), units->size() * sizeof(char16_t));  // the block is zeroed: NUL-ended
+    *textPH = ToMemHandle(handle);
+    return PF_Err_NONE;
 }
 
 A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH, PF_ParamIndex index,
@@ -60,7 +74,7 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
     constexpr const char* kCall = "AEGP_GetNewStreamValue";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {timePT, valueP}, plugin_id)) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         const auto time = LayerTicks(host, *target->layer, time_mode, *timePT);
         if (!time) return Refuse(host, kCall, "the time or its mode is not valid");
@@ -84,7 +98,9 @@ A_Err DisposeStreamValue(AEGP_StreamValue2* valueP) {
             if (const A_Err err = CheckArgs(host, kCall, {valueP})) return err;
             // The value names its stream, which may be disposed already.
             const auto* target = host.references().Peek<StreamTarget>(valueP->streamH, kStreamKind);
-            if (!target) return Refuse(host, kCall, "the value names no stream this host handed out");
+            if (!target || IsGroup(*target)) {
+                return Refuse(host, kCall, "the value names no stream with values this host handed out");
+            }
             const bool closed = IsOutline(*target)
                                     ? host.references().Close(valueP->val.mask, kStreamValueKind, kCall)
                                     : host.ledger().Close(kStreamValueKind, valueP->streamH, kCall);
@@ -99,7 +115,7 @@ A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_Stre
     constexpr const char* kCall = "AEGP_SetStreamValue";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {valueP}, plugin_id)) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         const auto value = ValueFor(host, *target, *valueP, kCall);
         if (!value) return PF_Err_BAD_CALLBACK_PARAM;
@@ -116,7 +132,7 @@ A_Err GetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boo
     constexpr const char* kCall = "AEGP_GetExpressionState";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {enabledPB}, plugin_id)) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         *enabledPB = target->stream->HasExpression();
         return PF_Err_NONE;
@@ -129,14 +145,9 @@ A_Err GetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_MemHa
     constexpr const char* kCall = "AEGP_GetExpression";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {unicodeHZ}, plugin_id)) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
-        const std::optional<std::u16string> text = Utf16FromUtf8(target->stream->ExpressionSource());
-        if (!text) return Refuse(host, kCall, "the expression's text is not UTF-8");
-        const PF_Handle handle = host.handles().New((text->size() + 1) * sizeof(char16_t), kCall);
-        std::memcpy(*handle, text->data(), text->size() * sizeof(char16_t));  // the block is zeroed: NUL-ended
-        *unicodeHZ = ToMemHandle(handle);
-        return PF_Err_NONE;
+        return HandOutUtf16(host, kCall, target->stream->ExpressionSource(), "the expression's text", unicodeHZ);
     });
 }
 
@@ -159,7 +170,7 @@ A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, const A_UT
     constexpr const char* kCall = "AEGP_SetExpression";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {expressionP}, plugin_id)) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         const std::optional<std::string> source = ExpressionText(host, expressionP);
         if (!source) return Refuse(host, kCall, "the expression is not NUL-ended UTF-16 text of up to 2^20 units");
@@ -186,7 +197,7 @@ A_Err SetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boo
     constexpr const char* kCall = "AEGP_SetExpressionState";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {}, plugin_id)) return err;
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         if (target->stream->ExpressionSource().empty()) return Refuse(host, kCall, "the stream has no expression");
         if (target->stream->HasExpression() != (enabledB != 0)) {
@@ -200,7 +211,7 @@ A_Err SetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boo
 A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean setB) {
     constexpr const char* kCall = "AEGP_SetDynamicStreamFlag";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
-        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         if (!target->instance || one_flag != AEGP_DynStreamFlag_HIDDEN) {
             return Refuse(host, kCall, "only the hidden flag of effect parameters is kept by this host");
@@ -210,15 +221,44 @@ A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag
     });
 }
 
-// Stream names and groups are not kept by this host.
-A_Err GetStreamName(AEGP_PluginID, AEGP_StreamRefH, A_Boolean, AEGP_MemHandle*) {
-    constexpr const char* kCall = "AEGP_GetStreamName";
-    return AegpCall(kCall, [&](Host& host) -> A_Err { return Refuse(host, kCall, "stream names are not kept"); });
+// A stream's name as the Effect Controls and Timeline panels show it: an
+// effect's group, the instance's name ("Knotwell 2", or the one the user
+// gave; with force_english the installed effect's display name, the default
+// name the host gives then); a parameter, the name it was added or last
+// updated with (a checkbox's label is not its name); a mask's path, "Mask Path".
+std::string StreamName(Host& host, const StreamTarget& target, bool force_english) {
+    if (!target.instance) return "Mask Path";
+    if (!IsGroup(target)) return target.instance->ui(target.index).name;
+    const project::Effect& effect = target.instance->effect();
+    return force_english ? effect.name : host.project().InstanceName(*target.layer, effect);
 }
 
-A_Err GetNewParentStreamRef(AEGP_PluginID, AEGP_StreamRefH, AEGP_StreamRefH*) {
+A_Err GetStreamName(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boolean force_englishB,
+                    AEGP_MemHandle* utf_stream_namePH) {
+    constexpr const char* kCall = "AEGP_GetStreamName";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {utf_stream_namePH}, plugin_id)) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        return HandOutUtf16(host, kCall, StreamName(host, *target, force_englishB != 0), "the name",
+                            utf_stream_namePH);
+    });
+}
+
+// An effect parameter's parent is the effect's own group of streams; this
+// host keeps no further groups (a mask's, a layer's).
+A_Err GetNewParentStreamRef(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_StreamRefH* parentPH) {
     constexpr const char* kCall = "AEGP_GetNewParentStreamRef";
-    return AegpCall(kCall, [&](Host& host) -> A_Err { return Refuse(host, kCall, "stream groups are not kept"); });
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {parentPH}, plugin_id)) return err;
+        const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        if (!target->instance || IsGroup(*target)) {
+            return Refuse(host, kCall, "only an effect parameter's group is kept by this host");
+        }
+        *parentPH = NewStream(host, {target->layer, nullptr, target->instance, 0}, kCall);
+        return PF_Err_NONE;
+    });
 }
 
 }  // namespace

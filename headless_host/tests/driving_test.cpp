@@ -114,8 +114,8 @@ TEST_F(DrivingTest, RefusalsNameTheEffectTheCommandAndTheCall) {
     EffectType& type = host.Load(current_);
     EXPECT_EQ(type.Send(PF_Cmd_DO_DIALOG, nullptr).err, PF_Err_INVALID_CALLBACK);
     const std::vector<Refusal> expected = {
-        {"suite \"Knotwell Absent Suite\" version 1", "Current", PF_Cmd_DO_DIALOG, 2},
-        {"unimplemented host function get_platform_data", "Current", PF_Cmd_DO_DIALOG, 1}};
+        {"suite \"Knotwell Absent Suite\" version 1", "Current", PF_Cmd_DO_DIALOG, 2, ""},
+        {"unimplemented host function get_platform_data", "Current", PF_Cmd_DO_DIALOG, 1, ""}};
     EXPECT_EQ(host.refusals(), expected);
     EXPECT_EQ(host.RefusalsNote("Current"),
               " (the host did not serve: suite \"Knotwell Absent Suite\" version 1, 2 times; "

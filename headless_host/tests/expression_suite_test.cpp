@@ -8,7 +8,7 @@
 
 #include "headless_host/cli/expression_binding.h"
 #include "headless_host/releases.h"
-#include "headless_host/suites/memory_handles.h"
+#include "headless_host/tests/memory_text.h"
 #include "headless_host/tests/project_fixture.h"
 
 namespace knotwell::host {
@@ -36,15 +36,7 @@ protected:
     std::u16string Get(AEGP_StreamRefH stream) {
         AEGP_MemHandle text = nullptr;
         EXPECT_EQ(StreamSuite().AEGP_GetExpression(id_, stream, &text), PF_Err_NONE);
-        void* units = nullptr;
-        EXPECT_EQ(MemorySuite().AEGP_LockMemHandle(text, &units), PF_Err_NONE);
-        const std::u16string copy(static_cast<const char16_t*>(units));
-        AEGP_MemSize size = 0;
-        EXPECT_EQ(MemorySuite().AEGP_GetMemHandleSize(text, &size), PF_Err_NONE);
-        EXPECT_EQ(size, (copy.size() + 1) * 2);
-        MemorySuite().AEGP_UnlockMemHandle(text);
-        EXPECT_EQ(MemorySuite().AEGP_FreeMemHandle(text), PF_Err_NONE);
-        return copy;
+        return TakeUtf16(text);
     }
     project::MaskOutline Outline(AEGP_StreamRefH stream, A_long time, bool pre_expression) {
         AEGP_StreamValue2 value = NewValue(stream, time, pre_expression);

@@ -139,6 +139,8 @@ TEST_F(ReleaseTest, ARenderCommandChangesTheProjectOnlyBeforeCc2015) {
         for (const Refusal& refusal : host.refusals()) {
             refusals.push_back(refusal.what);
             EXPECT_EQ(refusal.cmd, PF_Cmd_SMART_PRE_RENDER);
+            // The refusal carries the call it names, for the check.
+            EXPECT_EQ(refusal.render_thread_call, refusal.what.substr(0, refusal.what.find(':')));
         }
         EXPECT_EQ(refusals, c.refusals);
         // A refused dispose still lets go of its reference.

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "headless_host/driving/effect_type.h"
+#include "headless_host/suites/aegp_suites.h"
+#include "headless_host/tests/memory_text.h"
 #include "tests/vertex_editor/knotwell_scene.h"
 
 namespace knotwell {
@@ -91,6 +94,28 @@ TEST_P(DeclarationsTest, TwelveControlsWithTheirNamesRangesDefaultsAndFlags) {
     }
     EXPECT_STREQ(fx.Definition(kKnotwellSymmetric).u.bd.u.nameptr, "");
     EXPECT_STREQ(fx.Definition(kKnotwellOn).u.bd.u.nameptr, "ON");
+    EXPECT_EQ(scene.Finish(), "");
+}
+
+// The host names each control's stream as declared: the "ON" box, added
+// without a name, has the empty name, not its label.
+TEST_P(DeclarationsTest, EachControlsStreamHasTheDeclaredName) {
+    KnotwellScene scene(GetParam());
+    host::EffectInstance& fx = scene.fx();
+    const AEGP_PluginID id = fx.type().plugin_id();
+    AEGP_EffectRefH effect = nullptr;
+    ASSERT_EQ(host::PFInterfaceSuite().AEGP_GetNewEffectForEffect(id, fx.effect_ref(), &effect), PF_Err_NONE);
+    for (PF_ParamIndex i = kKnotwellIndex; i < kKnotwellParamCount; ++i) {
+        SCOPED_TRACE(i);
+        AEGP_StreamRefH stream = nullptr;
+        ASSERT_EQ(host::StreamSuite().AEGP_GetNewEffectStreamByIndex(id, effect, i, &stream), PF_Err_NONE);
+        AEGP_MemHandle text = nullptr;
+        ASSERT_EQ(host::StreamSuite().AEGP_GetStreamName(id, stream, false, &text), PF_Err_NONE);
+        const std::string want = kDeclared[i - 1].name;
+        EXPECT_EQ(host::TakeUtf16(text), std::u16string(want.begin(), want.end()));
+        host::StreamSuite().AEGP_DisposeStream(stream);
+    }
+    host::EffectSuite().AEGP_DisposeEffect(effect);
     EXPECT_EQ(scene.Finish(), "");
 }
 
