@@ -89,7 +89,7 @@ project::LayerPixels LayerPixels(RunState& state, const project_file::LayerPixel
 }  // namespace
 
 host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
-                                const project_file::EffectDescription& description) {
+                                const project_file::EffectDescription& description, Arrival arrival) {
     const std::string& path = description.path.text;
     if (state.host.TypeNamed(description.display_name) == nullptr) {
         throw RunError(project_file::FieldPath(path, "effect"), "no installed effect is named \"" +
@@ -102,6 +102,9 @@ host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
     for (const project_file::ControlSetting& setting : description.controls) {
         ApplySetting(state, instance, setting, {setting.path.text, setting.path.text}, Change::kQuiet);
     }
+    // The UI thread's copy, as After Effects sets up each effect of a
+    // project it opens.
+    if (arrival == Arrival::kOpened) instance.SequenceResetup();
     instance.UpdateParamsUi();
     return instance;
 }
@@ -148,7 +151,7 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
     }
     for (std::size_t i = 0; i < layers.size(); ++i) {
         for (const project_file::EffectDescription& effect : description.layers[i].effects) {
-            AddEffect(state, *layers[i], effect);
+            AddEffect(state, *layers[i], effect, Arrival::kOpened);
             state.progress.Advance();
         }
     }

@@ -1,7 +1,8 @@
 // Builds a project file's composition, layers, masks and effects in the
 // host's project, as the application opens a saved project: values set
-// without telling the plug-ins, then each instance asked to show its
-// controls (UPDATE_PARAMS_UI).
+// without telling the plug-ins, each instance set up again from its saved
+// state (SEQUENCE_RESETUP), then asked to show its controls
+// (UPDATE_PARAMS_UI).
 #pragma once
 
 #include "headless_host/cli/project_file/description.h"
@@ -13,9 +14,13 @@ namespace knotwell::cli {
 // for controls and values that do not fit their effect.
 void BuildProject(RunState& state, const project_file::ProjectDescription& description);
 
+// How an effect comes into the project: applied by a user (the "apply"
+// steps), or opened with the saved project the file describes.
+enum class Arrival { kApplied, kOpened };
+
 // Applies the effect after the layer's others, with its name, active flag
-// and controls; also for the "apply" steps.
+// and controls; an opened one is set up again before it shows them.
 host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
-                                const project_file::EffectDescription& description);
+                                const project_file::EffectDescription& description, Arrival arrival);
 
 }  // namespace knotwell::cli

@@ -120,7 +120,7 @@ void Play(RunState& state, const project_file::Step& step, const Failures& befor
     project::Layer& layer = state.project.composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
     if (const auto* apply = std::get_if<project_file::ApplyStep>(&step.action)) {
-        AddEffect(state, layer, apply->effect);
+        AddEffect(state, layer, apply->effect, Arrival::kApplied);
     } else if (const auto* set = std::get_if<project_file::SetStep>(&step.action)) {
         const std::string set_path = FieldPath(path, "set");
         host::EffectInstance& instance =
