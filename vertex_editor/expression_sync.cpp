@@ -21,6 +21,8 @@ A_long Whole(double value) { return static_cast<A_long>(std::lround(value)); }
 // its stream group, the parent of any of its controls' streams.
 PF_Err InstanceName(const ActionContext& action, AEGP_EffectRefH effect, std::u16string* name) {
     const suite::Stream* streams = action.suites.StreamSuite();
+    // Had before the name is: a suite that cannot be had must not strand it.
+    const AEGP_MemorySuite1* memory = action.suites.MemorySuite();
     StreamRef control(streams->AEGP_DisposeStream);
     StreamRef group(streams->AEGP_DisposeStream);
     AEGP_MemHandle text = nullptr;
@@ -30,7 +32,7 @@ PF_Err InstanceName(const ActionContext& action, AEGP_EffectRefH effect, std::u1
                                                                              group.out());
     }
     if (!err) err = streams->AEGP_GetStreamName(action.plugin_id, group.get(), false, &text);
-    if (!err) err = TakeText(action.suites.MemorySuite(), text, name);
+    if (!err) err = TakeText(memory, text, name);
     KeepFirst(err, group.Release());
     KeepFirst(err, control.Release());
     return err;
@@ -77,6 +79,7 @@ PF_Err SyncMask(const ActionContext& action, A_long mask_index, const std::vecto
                 bool* left_alone) {
     SuiteHandler& suites = action.suites;
     const suite::Stream* streams = suites.StreamSuite();
+    const AEGP_MemorySuite1* memory = suites.MemorySuite();
     MaskRef mask(suites.LayerMaskSuite()->AEGP_DisposeMask);
     StreamRef path(streams->AEGP_DisposeStream);
     AEGP_MemHandle text = nullptr;
@@ -84,7 +87,7 @@ PF_Err SyncMask(const ActionContext& action, A_long mask_index, const std::vecto
     PF_Err err = suites.LayerMaskSuite()->AEGP_GetLayerMaskByIndex(action.layer, mask_index, mask.out());
     if (!err) err = streams->AEGP_GetNewMaskStream(action.plugin_id, mask.get(), AEGP_MaskStream_OUTLINE, path.out());
     if (!err) err = streams->AEGP_GetExpression(action.plugin_id, path.get(), &text);
-    if (!err) err = TakeText(suites.MemorySuite(), text, &current);
+    if (!err) err = TakeText(memory, text, &current);
     *left_alone = !err && !IsOwnPathExpression(current) && !drivers.empty();
     if (!err && IsOwnPathExpression(current)) {
         A_Boolean roto_bezier = false;
