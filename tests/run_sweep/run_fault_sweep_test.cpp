@@ -1,5 +1,7 @@
-// Whole runs of the example projects, the end-to-end road among them, with
-// one host call failing in each: call N fails with an error code, and, where
+// Whole runs of the example projects, the end-to-end road among them, in
+// the release each plug-in declares and in the newest (where the work moves
+// to the UI thread and into path expressions), with one host call failing
+// in each: call N fails with an error code, and, where
 // call N returns a pointer, separately with a null result. Every such run
 // ends without a crash or a sanitizer report, the command that made the
 // call answers the host with the first error, the ledger is clean, and the
@@ -273,10 +275,21 @@ void CheckFirstError(const RunView& run, const std::string& failed, const host::
     }
 }
 
-class RunFaultSweepTest : public testing::TestWithParam<fs::path> {};
+// An example, and the release to play: empty for the declared one.
+struct SweepCase {
+    fs::path example;
+    std::string release;
+};
+
+void PrintTo(const SweepCase& sweep, std::ostream* out) {
+    *out << sweep.example.filename().string() << (sweep.release.empty() ? "" : " at " + sweep.release);
+}
+
+class RunFaultSweepTest : public testing::TestWithParam<SweepCase> {};
 
 TEST_P(RunFaultSweepTest, EveryHostCallFailsOnce) {
-    const pf::ProjectDescription description = Read(GetParam());
+    pf::ProjectDescription description = Read(GetParam().example);
+    if (!GetParam().release.empty()) description.release = GetParam().release;
     const RunView traced = PlayRun(description, {}, {}, true);
     ASSERT_FALSE(traced.refused);
     ASSERT_EQ(traced.leaks, "");
@@ -326,16 +339,27 @@ TEST_P(RunFaultSweepTest, EveryHostCallFailsOnce) {
             }
         }
     }
-    std::cout << GetParam().filename().string() << ": " << traced.calls << " host calls, " << calls.size()
+    std::cout << GetParam().example.filename().string() << " " << GetParam().release << ": " << traced.calls << " host calls, " << calls.size()
               << " of them failed: " << calls.size() << " runs with an error code, " << null_runs
               << " with a null result" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, RunFaultSweepTest, testing::ValuesIn(Examples()),
-                         [](const testing::TestParamInfo<fs::path>& info) {
-                             std::string name = info.param.stem().string();
+// In the newest release the demo takes the road's paths again (a make, the
+// users' changes, a bake) at more than twice its calls; the road stands for it.
+std::vector<SweepCase> Cases() {
+    std::vector<SweepCase> cases;
+    for (const fs::path& example : Examples()) {
+        cases.push_back({example, ""});
+        if (example.stem() != "demo") cases.push_back({example, "newest"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RunFaultSweepTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<SweepCase>& info) {
+                             std::string name = info.param.example.stem().string();
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                             return name;
+                             return info.param.release.empty() ? name : name + "_" + info.param.release;
                          });
 
 }  // namespace
