@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "frame/layer_instances.h"
 #include "frame/param_values.h"
 #include "vertex_editor/params.h"
 
@@ -36,28 +37,6 @@ PF_Err ConsiderInstance(const ActionContext& action, AEGP_EffectRefH instance, A
     return PF_Err_NONE;
 }
 
-PF_Err ScanEffect(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index,
-                  AEGP_EffectIndex effect_index, DriverTable& drivers, bool* found) {
-    const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
-    EffectRef effect(effects->AEGP_DisposeEffect);
-    AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
-    PF_Err err = effects->AEGP_GetLayerEffectByIndex(action.plugin_id, action.layer, effect_index,
-                                                     effect.out());
-    if (!err) err = effects->AEGP_GetEffectFlags(effect.get(), &flags);
-    if (!err && (flags & AEGP_EffectFlags_ACTIVE)) {
-        // An effect whose key cannot be read is not taken for an instance.
-        AEGP_InstalledEffectKey key = AEGP_InstalledEffectKey_NONE;
-        if (effects->AEGP_GetInstalledKeyFromLayerEffect(effect.get(), &key)) {
-            key = AEGP_InstalledEffectKey_NONE;
-        }
-        if (key == knotwell) {
-            err = ConsiderInstance(action, effect.get(), mask_index, effect_index, drivers, found);
-        }
-    }
-    KeepFirst(err, effect.Release());
-    return err;
-}
-
 }  // namespace
 
 DriverTable MakeDriverTable(const ActionContext& action, A_long vertex_count) {
@@ -73,12 +52,11 @@ DriverTable MakeDriverTable(const ActionContext& action, A_long vertex_count) {
 PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
                    A_long mask_index, DriverTable& drivers, bool* found) {
     *found = false;
-    A_long effect_count = 0;
-    PF_Err err = action.suites.EffectSuite3()->AEGP_GetLayerNumEffects(action.layer, &effect_count);
-    for (AEGP_EffectIndex l = 0; !err && l < effect_count; ++l) {
-        err = ScanEffect(action, knotwell, mask_index, l, drivers, found);
-    }
-    return err;
+    // An effect whose key cannot be read is not taken for an instance.
+    return ForEachActiveInstance(action, knotwell, UnreadableKey::kOtherEffect,
+                                 [&](AEGP_EffectRefH instance, AEGP_EffectIndex index) {
+                                     return ConsiderInstance(action, instance, mask_index, index, drivers, found);
+                                 });
 }
 
 PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers) {

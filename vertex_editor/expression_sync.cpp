@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frame/aegp_refs.h"
+#include "frame/layer_instances.h"
 #include "frame/memory_text.h"
 #include "frame/param_values.h"
 #include "vertex_editor/params.h"
@@ -55,24 +56,6 @@ PF_Err ConsiderInstance(const ActionContext& action, AEGP_EffectRefH effect, Mas
     return err;
 }
 
-// The layer's active Knotwell instances, in the layer's order.
-PF_Err CollectDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell, MaskDrivers& masks) {
-    const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
-    A_long count = 0;
-    PF_Err err = effects->AEGP_GetLayerNumEffects(action.layer, &count);
-    for (AEGP_EffectIndex i = 0; !err && i < count; ++i) {
-        EffectRef effect(effects->AEGP_DisposeEffect);
-        AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
-        AEGP_InstalledEffectKey key = AEGP_InstalledEffectKey_NONE;
-        err = effects->AEGP_GetLayerEffectByIndex(action.plugin_id, action.layer, i, effect.out());
-        if (!err) err = effects->AEGP_GetEffectFlags(effect.get(), &flags);
-        if (!err && (flags & AEGP_EffectFlags_ACTIVE)) err = effects->AEGP_GetInstalledKeyFromLayerEffect(effect.get(), &key);
-        if (!err && (flags & AEGP_EffectFlags_ACTIVE) && key == knotwell) err = ConsiderInstance(action, effect.get(), masks);
-        KeepFirst(err, effect.Release());
-    }
-    return err;
-}
-
 // Writes the mask's expression for `drivers`, or removes Knotwell's when
 // there are none; the text is set only when it differs.
 PF_Err SyncMask(const ActionContext& action, A_long mask_index, const std::vector<PathDriver>& drivers,
@@ -110,7 +93,12 @@ PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey 
     A_long mask_count = 0;
     PF_Err err = action.suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(action.layer, &mask_count);
     MaskDrivers masks(static_cast<std::size_t>(std::max<A_long>(0, mask_count)));
-    if (!err) err = CollectDrivers(action, knotwell, masks);
+    if (!err) {
+        err = ForEachActiveInstance(action, knotwell, UnreadableKey::kFails,
+                                    [&](AEGP_EffectRefH instance, AEGP_EffectIndex) {
+                                        return ConsiderInstance(action, instance, masks);
+                                    });
+    }
     for (A_long m = 0; !err && m < mask_count; ++m) {
         bool alone = false;
         err = SyncMask(action, m, masks[static_cast<std::size_t>(m)], &alone);

@@ -9,8 +9,9 @@
 namespace knotwell {
 
 PF_Err effect::ProjectOpened(PF_InData* in_data, PF_OutData*) {
+    if (!DrivesThroughExpressions(in_data)) return PF_Err_NONE;
     const GlobalRecord* global = FindGlobalRecord(in_data);
-    if (!global || !DrivesThroughExpressions(in_data)) return PF_Err_NONE;
+    if (!global) return PF_Err_NONE;
     SuiteHandler suites(in_data->pica_basicP);
     bool left_alone = false;
     return SyncOwnLayer(suites, in_data, global->plugin_id, -1, &left_alone);
