@@ -145,12 +145,19 @@ PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* 
     }
     const std::size_t pixel = BytesPerPixel(*format);
     const std::size_t bytes = static_cast<std::size_t>(from.right - from.left) * pixel;
+    // Rows of two images cannot overlap: memcpy then, which the sanitizers'
+    // runtime hands to the C library, where its memmove copies byte by byte.
+    const bool one_image = src->data == dst->data;
     for (A_long row = 0; row < from.bottom - from.top; ++row) {
-        std::memmove(static_cast<std::byte*>(dst->data) +
-                         static_cast<std::ptrdiff_t>(to.top + row) * dst->rowbytes +
-                         static_cast<std::ptrdiff_t>(to.left) * static_cast<std::ptrdiff_t>(pixel),
-                     Row(*src, from.top + row) + static_cast<std::ptrdiff_t>(from.left) * static_cast<std::ptrdiff_t>(pixel),
-                     bytes);
+        std::byte* into = static_cast<std::byte*>(dst->data) + static_cast<std::ptrdiff_t>(to.top + row) * dst->rowbytes +
+                          static_cast<std::ptrdiff_t>(to.left) * static_cast<std::ptrdiff_t>(pixel);
+        const std::byte* out_of =
+            Row(*src, from.top + row) + static_cast<std::ptrdiff_t>(from.left) * static_cast<std::ptrdiff_t>(pixel);
+        if (one_image) {
+            std::memmove(into, out_of, bytes);
+        } else {
+            std::memcpy(into, out_of, bytes);
+        }
     }
     return PF_Err_NONE;
 }
