@@ -508,6 +508,7 @@ struct ExpressionEngine::Impl {
         const PathReader* read_path;
     };
 
+    ExpressionLanguage language;
     ExpressionLimits limits;
     HeapBudget budget;
     duk_context* heap = nullptr;  // the heap's first thread: set-up only, never an expression
@@ -519,7 +520,7 @@ struct ExpressionEngine::Impl {
     std::string control_error;  // read by ReadControlFunction after ReadControl fails
     ExpressionPath path_read;   // what ReadPath read, for PathMethod
 
-    explicit Impl(ExpressionLimits given);
+    Impl(ExpressionLanguage chosen, ExpressionLimits given);
     ~Impl() { duk_destroy_heap(heap); }
 
     ExpressionValue Evaluate(std::string_view source, double time, const ExpressionValue& value,
@@ -542,7 +543,7 @@ struct ExpressionEngine::Impl {
     static void PushValue(duk_context* ctx, const ExpressionValue& value);
 };
 
-ExpressionEngine::Impl::Impl(ExpressionLimits given) : limits(given) {
+ExpressionEngine::Impl::Impl(ExpressionLanguage chosen, ExpressionLimits given) : language(chosen), limits(given) {
     heap = duk_create_heap(&BudgetAlloc, &BudgetRealloc, &BudgetFree, &budget, &OnFatal);
     if (!heap) throw ExpressionError("the JavaScript engine could not start");
     duk_push_heap_stash(heap);
@@ -848,7 +849,10 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
     return args.result[0];
 }
 
-ExpressionEngine::ExpressionEngine(ExpressionLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
+ExpressionEngine::ExpressionEngine(ExpressionLanguage language, ExpressionLimits limits)
+    : impl_(std::make_unique<Impl>(language, limits)) {}
+
+ExpressionLanguage ExpressionEngine::language() const { return impl_->language; }
 
 ExpressionEngine::~ExpressionEngine() = default;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/expressions/expression_value.h"
 
 namespace knotwell::expressions {
@@ -24,7 +25,9 @@ struct ExpressionLimits {
 
 class ExpressionEngine {
 public:
-    explicit ExpressionEngine(ExpressionLimits limits = {});
+    explicit ExpressionEngine(ExpressionLanguage language = ExpressionLanguage::kJavaScript,
+                              ExpressionLimits limits = {});
+    ExpressionLanguage language() const;
     ~ExpressionEngine();
     ExpressionEngine(const ExpressionEngine&) = delete;
     ExpressionEngine& operator=(const ExpressionEngine&) = delete;

@@ -35,7 +35,7 @@ protected:
     // Wall-clock limits: the default for evaluations that must succeed
     // (the machine may be busy), a short one for those that run away.
     ExpressionEngine engine_;
-    ExpressionEngine limited_{ExpressionLimits{.max_seconds = 0.1}};
+    ExpressionEngine limited_{ExpressionLanguage::kJavaScript, ExpressionLimits{.max_seconds = 0.1}};
     ControlReader controls_ = ReadKnotwell;
 };
 
