@@ -7,18 +7,22 @@ namespace {
 
 // The link's geometry in the expression language: the polar rule with the
 // same constant, the tangents of the form, and the merge that leaves
-// components within 0.0001 px of the target as the mask has them. A driver
-// whose instance is gone (deleted, renamed) is passed over: effect() of a
-// missing name fails, and so does the first read from it.
+// components within 0.0001 px of the target as the mask has them. The path
+// is read through thisProperty, where the expression reference documents
+// it, and only ECMAScript 3 is used, so both of the host's engines run the
+// text. Each instance is named in place as effect("Name"), the form the
+// host rewrites when the user renames the effect; one whose name finds
+// nothing (deleted) is passed over, while a failure of one of its
+// controls' own expressions still fails the path's.
 constexpr char16_t kBody[] = uR"js(
-var points = value.points(), ins = value.inTangents(), outs = value.outTangents();
+var points = thisProperty.points(), ins = thisProperty.inTangents(), outs = thisProperty.outTangents();
 function polar(radius, degrees) {
     var theta = (degrees - 90) * 0.017453292519943295;
     return [radius * Math.cos(theta), radius * Math.sin(theta)];
 }
-function drive(name, vertex, form, symmetric) {
+function drive(find, vertex, form, symmetric) {
     var knot;
-    try { knot = effect(name); knot(1); } catch (missing) { return; }
+    try { knot = find(); knot(1); } catch (missing) { return; }
     var point = knot("Point"), tanIn = [0, 0], tanOut = [0, 0], n = Math.min(vertex, points.length - 1);
     if (!positionsOnly && form == 1) {
         tanIn = knot("Tan In");
@@ -43,20 +47,22 @@ function drive(name, vertex, form, symmetric) {
 
 void Append(std::u16string& text, std::string_view ascii) { text.append(ascii.begin(), ascii.end()); }
 
-// A string literal of the expression language; anything outside printable
-// ASCII is escaped, so the text is ASCII whatever the name holds.
+// A string literal of the expression language as the user would type it:
+// only the quote, the backslash and the characters a literal cannot hold
+// (controls, the two line separators) are escaped, so that the host's
+// rewrite on a rename finds the name as the panel shows it.
 void AppendQuoted(std::u16string& text, std::u16string_view name) {
     text += u'"';
     for (const char16_t unit : name) {
         if (unit == u'"' || unit == u'\\') {
             text += u'\\';
             text += unit;
-        } else if (unit >= 0x20 && unit < 0x7f) {
-            text += unit;
-        } else {
+        } else if (unit < 0x20 || unit == 0x7f || unit == 0x2028 || unit == 0x2029) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
             Append(text, escaped);
+        } else {
+            text += unit;
         }
     }
     text += u'"';
@@ -72,12 +78,12 @@ std::u16string PathExpression(const std::vector<PathDriver>& drivers, bool roto_
                              : "var positionsOnly = false;");
     text += kBody;
     for (const PathDriver& driver : drivers) {
-        Append(text, "drive(");
+        Append(text, "drive(function () { return effect(");
         AppendQuoted(text, driver.name);
-        Append(text, ", " + std::to_string(driver.vertex) + ", " + std::to_string(driver.form) + ", " +
+        Append(text, "); }, " + std::to_string(driver.vertex) + ", " + std::to_string(driver.form) + ", " +
                          (driver.symmetric ? "true" : "false") + ");\n");
     }
-    Append(text, "createPath(points, ins, outs, value.isClosed());\n");
+    Append(text, "createPath(points, ins, outs, thisProperty.isClosed());\n");
     return text;
 }
 

@@ -117,7 +117,7 @@ TEST(NewestRelease, TheFollowSeesTheDrivenVertexAndTheUsersExpressionIsLeftAlone
     }
     const std::string driven = layer.masks.at(0).expression.value_or("");
     EXPECT_TRUE(driven.starts_with(kPathExpressionMark));
-    EXPECT_NE(driven.find("drive(\"Driver\", 1, 1, false);"), std::string::npos);
+    EXPECT_NE(driven.find("drive(function () { return effect(\"Driver\"); }, 1, 1, false);"), std::string::npos);
     EXPECT_EQ(layer.masks.at(1).expression, "value");
     const auto& kept = newest.outcome.pictures.at(0).panels.at(0).masks.at(1).frames;
     EXPECT_EQ(kept.at(0).at(0).x, 5);

@@ -61,5 +61,30 @@ TEST(ProjectOpening, EachListedEffectIsSetUpAgainWithItsControlsBeforeItShowsThe
     EXPECT_EQ(no_at_resetup, 2);
 }
 
+// A project saved with Knotwell's earlier text on a mask (the instance
+// passed to a function of its own as a plain string, the path read from
+// value) opens with the text in today's form.
+TEST(ProjectOpening, KnotwellsEarlierPathExpressionIsWrittenAnewWhenTheProjectOpens) {
+    const std::string earlier =
+        "// Knotwell drives this path from the controls of the Knotwell effects below; it is written again "
+        "whenever they change.\\nvar points = value.points();\\ndrive(\\\"Tip\\\", 1, 1, false);";
+    const auto read = pf::ReadProject(R"json({"host": {"release": "CC 2018"},
+  "composition": {"width": 64, "height": 64, "frame_rate": 30, "duration": 2},
+  "layers": [{"name": "Solid",
+    "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
+               "expression": ")json" + earlier + R"json("}],
+    "effects": [{"effect": "Knotwell", "name": "Tip", "controls": {"12": true, "Index": 0, "No": 1, "Point": [30, 5]}}]}],
+  "steps": [{"render": "all"}]})json");
+    ASSERT_TRUE(read.ok()) << pf::ToString(read.error());
+    cli::Progress quiet(std::cerr, false);
+    const cli::RunOutcome outcome = cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const std::string text = outcome.result.layers.at(0).masks.at(0).expression.value_or("");
+    EXPECT_NE(text.find("effect(\"Tip\")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("value.points()"), std::string::npos) << text;
+    const auto& shape = outcome.pictures.at(0).panels.at(0).masks.at(0).frames.at(0);
+    EXPECT_EQ(shape.at(1).x, 30);
+    EXPECT_EQ(shape.at(1).y, 5);
+}
+
 }  // namespace
 }  // namespace knotwell::test

@@ -159,14 +159,19 @@ TEST_F(PathExpressionTest, AnInstanceThatIsGoneIsPassedOverAndALaterOneWins) {
     EXPECT_EQ(driven.points[1], Square().points[1]);
 }
 
-TEST(PathExpressionText, IsMarkedAndQuotesAnyName) {
-    const std::u16string text = PathExpression({{u"Say \"hi\" \\ \u00e9\U0001F600", 0, 1, false}}, false);
+// Each instance stands as effect("Name") in double quotes, its name as the
+// panel shows it: the host's rewrite on a rename looks for exactly that.
+TEST(PathExpressionText, IsMarkedAndNamesEachInstanceAsTheUserWould) {
+    const std::u16string text =
+        PathExpression({{u"Say \"hi\" \\ \u00e9\U0001F600\n\u2028", 0, 1, false}}, false);
     EXPECT_TRUE(IsOwnPathExpression(text));
     EXPECT_TRUE(IsOwnPathExpression(u""));
     EXPECT_FALSE(IsOwnPathExpression(u"value"));
     EXPECT_FALSE(IsOwnPathExpression(u"// Knotwell"));
-    EXPECT_NE(text.find(u"drive(\"Say \\\"hi\\\" \\\\ \\u00e9\\ud83d\\ude00\", 0, 1, false);"), std::u16string::npos);
-    for (const char16_t unit : text) EXPECT_LT(unit, 0x80);
+    EXPECT_NE(text.find(u"drive(function () { return effect(\"Say \\\"hi\\\" \\\\ \u00e9\U0001F600\\u000a\\u2028\"); }, "
+                        u"0, 1, false);"),
+              std::u16string::npos);
+    EXPECT_EQ(text.find(u"value."), std::u16string::npos) << "the path is read through thisProperty only";
 }
 
 }  // namespace
