@@ -84,12 +84,12 @@ ReleaseRun RunExample(const ScratchFolder& folder, const std::string& example, c
 // difference over all of them kept with its place.
 class Comparison {
 public:
-    explicit Comparison(std::string example) : example_(std::move(example)) {}
+    Comparison(std::string example, std::string other) : example_(std::move(example)), other_(std::move(other)) {}
 
     void Vertices(const std::string& where, const std::vector<double>& declared, const std::vector<double>& newest) {
         if (declared.size() != newest.size()) {
             ADD_FAILURE() << example_ << ": " << where << ": " << declared.size() / kPerVertex
-                          << " vertices in the declared release, " << newest.size() / kPerVertex << " in the newest";
+                          << " vertices in the declared release, " << newest.size() / kPerVertex << " in " << other_;
             return;
         }
         if (declared.empty()) return;
@@ -105,7 +105,7 @@ public:
         }
         EXPECT_LE(difference, kTolerance) << example_ << ": " << at << ": " << kComponents[worst % kPerVertex] << " "
                                           << declared[worst] << " in the declared release, " << newest[worst]
-                                          << " in the newest, " << difference << " px apart";
+                                          << " in " << other_ << ", " << difference << " px apart";
     }
 
     // The same items on both sides, by their number.
@@ -117,7 +117,8 @@ public:
             return list;
         };
         const std::vector<int> ours = numbers(declared), theirs = numbers(newest);
-        EXPECT_EQ(ours, theirs) << example_ << ": " << what << " in the declared release (left) and the newest (right)";
+        EXPECT_EQ(ours, theirs) << example_ << ": " << what << " in the declared release (left) and " << other_
+                                << " (right)";
         return ours == theirs;
     }
 
@@ -129,6 +130,7 @@ public:
 
 private:
     std::string example_;
+    std::string other_;  // the run compared with the declared release's
     double largest_ = 0;
     std::string largest_at_;
 };
@@ -193,19 +195,37 @@ std::vector<std::string> ExampleFiles() {
     return files;
 }
 
+// The runs compared with the one in the declared release: the newest with
+// its default JavaScript engine, and the first release with path
+// expressions, whose only engine is the legacy one.
+struct OtherRun {
+    const char* label;
+    const char* folder;
+    std::vector<std::string> options;
+};
+
+const OtherRun kOtherRuns[] = {
+    {"the newest release (JavaScript engine)", "newest", {"--release", "newest"}},
+    {"CC 2018 (legacy engine)", "cc2018", {"--release", "CC 2018"}},
+};
+
 class ReleaseCompareTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ReleaseCompareTest, TheNewestReleaseShowsAndBakesTheSameShapes) {
+TEST_P(ReleaseCompareTest, OtherReleasesAndEnginesShowAndBakeTheSameShapes) {
     const ScratchFolder folder;
     const ReleaseRun declared = RunExample(folder, GetParam(), "declared", {});
-    const ReleaseRun newest = RunExample(folder, GetParam(), "newest", {"--release", "newest"});
-    ASSERT_TRUE(declared.result.report && newest.result.report);
-    Comparison comparison(GetParam());
-    CompareShapes(comparison, declared, newest);
-    CompareKeys(comparison, declared, newest);
-    std::cout << "[ release  ] " << GetParam() << ": largest difference " << comparison.Largest()
-              << "; host calls per rendered frame " << declared.HostCallsPerFrame() << " in " << declared.Release()
-              << ", " << newest.HostCallsPerFrame() << " in " << newest.Release() << std::endl;
+    ASSERT_TRUE(declared.result.report);
+    for (const OtherRun& other : kOtherRuns) {
+        const ReleaseRun run = RunExample(folder, GetParam(), other.folder, other.options);
+        ASSERT_TRUE(run.result.report);
+        Comparison comparison(GetParam(), other.label);
+        CompareShapes(comparison, declared, run);
+        CompareKeys(comparison, declared, run);
+        std::cout << "[ release  ] " << GetParam() << " against " << other.label << ": largest difference "
+                  << comparison.Largest() << "; host calls per rendered frame " << declared.HostCallsPerFrame()
+                  << " in " << declared.Release() << ", " << run.HostCallsPerFrame() << " in " << run.Release()
+                  << std::endl;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ReleaseCompareTest, ::testing::ValuesIn(ExampleFiles()),
