@@ -33,8 +33,9 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=
 
 add_subdirectory(resources)
 add_subdirectory(headless_host)
-# The test effects, for the check under Wine.
+# The test effects, for the check under Wine, and the tests under Wine.
 add_subdirectory(tests/check)
+add_subdirectory(tests/wine)
 
 target_link_options(knotwell-host PRIVATE
   -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
