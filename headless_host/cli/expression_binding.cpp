@@ -108,8 +108,8 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
     project::Layer& layer = instance.layer();
     const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
                               "\", control \"" + ControlLabel(instance, index) + "\"";
-    project::Expression expression =
-        expressions::MakeStreamExpression(state.engine, source, TimingOf(state, layer), ReaderOf(state, layer), where);
+    project::Expression expression = expressions::MakeStreamExpression(
+        state.engine, source, TimingOf(state, layer), instance.Stream(index), {ReaderOf(state, layer)}, where);
     // A result the plug-in would get held at the edge of its range is an
     // error of the expression, as a result of the wrong shape is.
     project::Expression checked = [&state, def = instance.Definition(index), where, expression = std::move(expression)](
@@ -133,7 +133,7 @@ void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& m
     const expressions::ExpressionTiming timing = TimingOf(state, layer);
     project::Expression tracked =
         Tracked(state, stream,
-                expressions::MakeStreamExpression(state.engine, source, timing, ReaderOf(state, layer), "", &stream));
+                expressions::MakeStreamExpression(state.engine, source, timing, stream, {ReaderOf(state, layer)}, ""));
     const std::string where = "layer \"" + layer.name + "\", mask \"" + mask.name + "\"";
     stream.SetExpression(
         [&state, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {

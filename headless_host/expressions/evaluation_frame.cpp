@@ -8,42 +8,65 @@
 
 namespace knotwell::expressions {
 
-bool Evaluations::ReadControl(const ControlQuery& query) noexcept {
+namespace {
+
+// Calls `read` (which answers with a value or with nothing and a message,
+// and may throw) for the Evaluations: true with its answer in `read`, or
+// false with `error` set to its message, or to `failed` when it threw
+// something else.
+template <typename Read>
+bool Answer(Evaluations& evaluations, const Read& read, const char* failed) noexcept {
     try {
-        const std::string_view effect(query.effect, query.effect_size);
-        const ControlRef control = query.name ? ControlRef(std::string(query.name, query.name_size))
-                                              : ControlRef(query.index);
         std::string why;
-        std::optional<ExpressionValue> value = (*frames.back().read_control)(effect, control, &why);
+        std::optional<ExpressionValue> value = read(&why);
         if (value) {
-            control_read = std::move(*value);
+            evaluations.read = std::move(*value);
             return true;
         }
-        error = why.empty() ? "effect(\"" + std::string(effect) + "\") has no such control" : why;
+        evaluations.error = std::move(why);
     } catch (const std::exception& e) {
-        error = e.what();
+        evaluations.error = e.what();
     } catch (...) {
-        error = "reading another control failed";
+        evaluations.error = failed;
     }
     return false;
 }
 
-bool Evaluations::ReadPath(double t) noexcept {
-    try {
-        const PathReader& read = *frames.back().read_path;
-        std::string why;
-        std::optional<ExpressionPath> path = read ? read(t, &why) : std::nullopt;
-        if (path) {
-            path_read = std::move(*path);
-            return true;
-        }
-        error = why.empty() ? "the path cannot be read at another time here" : why;
-    } catch (const std::exception& e) {
-        error = e.what();
-    } catch (...) {
-        error = "reading the path at another time failed";
-    }
-    return false;
+}  // namespace
+
+bool Evaluations::ReadControl(const ControlQuery& query) noexcept {
+    const ControlReader& reader = frames.back().readers->control;
+    return Answer(
+        *this,
+        [&](std::string* why) -> std::optional<ExpressionValue> {
+            const std::string effect(query.effect, query.effect_size);
+            if (!reader) {
+                *why = "effect(\"" + effect + "\") cannot be read here";
+                return std::nullopt;
+            }
+            const ControlRef control = query.name ? ControlRef(std::string(query.name, query.name_size))
+                                                  : ControlRef(query.index);
+            std::optional<ExpressionValue> value = reader(effect, control, why);
+            if (!value && why->empty()) *why = "effect(\"" + effect + "\") has no such control";
+            return value;
+        },
+        "reading another control failed");
+}
+
+bool Evaluations::ReadOwn(double t) noexcept {
+    const EvaluationFrame& frame = frames.back();
+    return Answer(
+        *this,
+        [&](std::string* why) -> std::optional<ExpressionValue> {
+            std::optional<ExpressionValue> value = frame.readers->own ? frame.readers->own(t, why) : std::nullopt;
+            if (value && value->index() != frame.value->index()) {
+                *why = "the property's value at another time is of another kind";
+                return std::nullopt;
+            }
+            if (!value && why->empty()) *why = "the property cannot be read at another time here";
+            return value;
+        },
+        "reading the property at another time failed");
 }
 
 void KeepEvaluations(duk_context* heap, Evaluations* evaluations) {

@@ -16,8 +16,7 @@ namespace knotwell::expressions {
 struct EvaluationFrame {
     double time;
     const ExpressionValue* value;
-    const ControlReader* read_control;
-    const PathReader* read_path;
+    const ExpressionReaders* readers;
 };
 
 // A control as an expression named it, by name (not null) or by 1-based
@@ -32,14 +31,14 @@ struct ControlQuery {
 
 struct Evaluations {
     std::vector<EvaluationFrame> frames;  // innermost last
-    std::string error;                    // why the last read failed
-    ExpressionValue control_read;         // what ReadControl read
-    ExpressionPath path_read;             // what ReadPath read
+    ExpressionValue read;                 // what the last read gave
+    std::string error;                    // or why it failed
 
     // Each asks a reader of the innermost evaluation: true with the answer
-    // kept above, or false with `error` saying why.
+    // in `read`, or false with `error` saying why.
     bool ReadControl(const ControlQuery& query) noexcept;
-    bool ReadPath(double t) noexcept;
+    // The property's own value at time t, of the kind the evaluation's is.
+    bool ReadOwn(double t) noexcept;
 };
 
 // The engine keeps its Evaluations where the functions inside it find them.

@@ -120,7 +120,7 @@ struct ExpressionEngine::Impl {
     ~Impl() { duk_destroy_heap(heap); }
 
     ExpressionValue Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                             const ControlReader& read_control, const PathReader& read_path);
+                             const ExpressionReaders& readers);
     duk_context* Environment(std::size_t depth);
     void Forget(std::size_t depth);
     std::string Failure(duk_context* ctx);
@@ -172,7 +172,7 @@ std::string ExpressionEngine::Impl::Failure(duk_context* ctx) {
 }
 
 ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                                                 const ControlReader& read_control, const PathReader& read_path) {
+                                                 const ExpressionReaders& readers) {
     const std::size_t depth = evaluations.frames.size();
     if (depth >= static_cast<std::size_t>(limits.max_depth)) {
         throw ExpressionError("expressions read one another more than " + std::to_string(limits.max_depth) +
@@ -199,7 +199,7 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
                            : std::holds_alternative<ExpressionPoint>(value) ? ValueKind::kPoint
                                                                             : ValueKind::kPath;
     RunArgs args{source.data(), source.size(), kind, {0, 0}, &path};
-    evaluations.frames.push_back(EvaluationFrame{time, &value, &read_control, &read_path});
+    evaluations.frames.push_back(EvaluationFrame{time, &value, &readers});
     const duk_int_t status = duk_safe_call(ctx, &RunProtected, &args, 0, 1);
     evaluations.frames.pop_back();
 
@@ -230,8 +230,8 @@ ExpressionLanguage ExpressionEngine::language() const { return impl_->language; 
 ExpressionEngine::~ExpressionEngine() = default;
 
 ExpressionValue ExpressionEngine::Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                                           const ControlReader& read_control, const PathReader& read_path) {
-    return impl_->Evaluate(source, time, value, read_control, read_path);
+                                           const ExpressionReaders& readers) {
+    return impl_->Evaluate(source, time, value, readers);
 }
 
 }  // namespace knotwell::expressions

@@ -32,19 +32,19 @@ public:
     ExpressionEngine(const ExpressionEngine&) = delete;
     ExpressionEngine& operator=(const ExpressionEngine&) = delete;
 
-    // Runs `source` with `time` (seconds), `value` (the control's value
+    // Runs `source` with `time` (seconds), `value` (the property's value
     // before expressions), Math, add/sub/mul/div of points and
-    // effect(name)(control), served by `read_control`. The result has the
-    // kind of `value`. Throws ExpressionError for anything else;
-    // read_control may call Evaluate again, up to the depth limit.
+    // effect(name)(control), served by `readers.control`. The result has the
+    // kind of `value`. Throws ExpressionError for anything else; a reader
+    // may call Evaluate again, up to the depth limit.
     //
     // On a path, `value` and `thisProperty` are path objects (points(t),
-    // inTangents(t), outTangents(t), isClosed()), `read_path` serving them
+    // inTangents(t), outTangents(t), isClosed()), `readers.own` serving them
     // at another time t, and createPath(points, inTangents, outTangents,
     // isClosed) makes one; the result is such a path object of at least
     // one point.
     ExpressionValue Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                             const ControlReader& read_control, const PathReader& read_path = {});
+                             const ExpressionReaders& readers = {});
 
 private:
     struct Impl;

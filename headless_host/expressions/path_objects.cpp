@@ -85,10 +85,9 @@ duk_ret_t PathMethod(duk_context* ctx) {
         return 1;
     }
     if (elsewhen) {
-        if (!evaluations.ReadPath(t)) ThrowPlain(ctx, DUK_ERR_ERROR, evaluations.error.c_str());
-        const std::vector<ExpressionPoint>* lists[3] = {&evaluations.path_read.points,
-                                                        &evaluations.path_read.in_tangents,
-                                                        &evaluations.path_read.out_tangents};
+        if (!evaluations.ReadOwn(t)) ThrowPlain(ctx, DUK_ERR_ERROR, evaluations.error.c_str());
+        const ExpressionPath& read = std::get<ExpressionPath>(evaluations.read);
+        const std::vector<ExpressionPoint>* lists[3] = {&read.points, &read.in_tangents, &read.out_tangents};
         PushPoints(ctx, *lists[magic]);
         return 1;
     }

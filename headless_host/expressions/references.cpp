@@ -41,7 +41,7 @@ duk_ret_t ReadControlFunction(duk_context* ctx) {
     }
     Evaluations& evaluations = EvaluationsOf(ctx);
     if (!evaluations.ReadControl(query)) ThrowPlain(ctx, DUK_ERR_ERROR, evaluations.error.c_str());
-    PushValue(ctx, evaluations.control_read);
+    PushValue(ctx, evaluations.read);
     return 1;
 }
 

@@ -29,7 +29,7 @@ double Number(const ExpressionValue& value) { return std::get<double>(value); }
 class ExpressionEngineTest : public ::testing::Test {
 protected:
     ExpressionValue Run(std::string_view source, double time = 0, ExpressionValue value = 0.0) {
-        return engine_.Evaluate(source, time, value, controls_);
+        return engine_.Evaluate(source, time, value, {.control = controls_});
     }
 
     // Wall-clock limits: the default for evaluations that must succeed
@@ -91,7 +91,7 @@ TEST_F(ExpressionEngineTest, PathMethodsKeepNothingBetweenEvaluations) {
 
 TEST_F(ExpressionEngineTest, APathIsReadAtOtherTimesThroughItsReader) {
     std::vector<double> asked;
-    const PathReader later = [&](double t, std::string*) -> std::optional<ExpressionPath> {
+    const OwnValueReader later = [&](double t, std::string*) -> std::optional<ExpressionValue> {
         asked.push_back(t);
         ExpressionPath path = Triangle();
         path.points[0] = {t, t};
@@ -99,7 +99,7 @@ TEST_F(ExpressionEngineTest, APathIsReadAtOtherTimesThroughItsReader) {
     };
     const auto path = std::get<ExpressionPath>(engine_.Evaluate(
         "var p = thisProperty.points(2); var q = value.points(time); createPath([p[0], q[0]], [], [], true)", 1,
-        Triangle(), controls_, later));
+        Triangle(), {.control = controls_, .own = later}));
     EXPECT_EQ(path.points, (std::vector<Point>{{2, 2}, {0, 0}}));
     EXPECT_EQ(asked, std::vector<double>{2});
 }
@@ -113,7 +113,7 @@ class PathFailureTest : public ExpressionEngineTest, public ::testing::WithParam
 
 TEST_P(PathFailureTest, IsAnExpressionErrorSayingWhy) {
     try {
-        engine_.Evaluate(GetParam().source, 0, Triangle(), controls_);
+        engine_.Evaluate(GetParam().source, 0, Triangle(), {.control = controls_});
         FAIL() << "no error from " << GetParam().source;
     } catch (const ExpressionError& e) {
         EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathFailure{"createPath([[0, 'a']])", "createPath()'s points[0][1] must be a number, not a string"},
         PathFailure{"createPath([[0, 0]], [[1, 1], [2, 2]])", "inTangents must have as many entries as the points"},
         PathFailure{"createPath([[0, 0]], [], [], 1)", "isClosed must be true or false, not a number"},
-        PathFailure{"value.points(1)", "the path cannot be read at another time here"},
+        PathFailure{"value.points(1)", "the property cannot be read at another time here"},
         PathFailure{"value.points.call({})", "points() and the like are methods of a path"}));
 
 TEST_F(ExpressionEngineTest, ReadsOtherControlsByNameAndIndex) {
@@ -202,13 +202,13 @@ TEST_P(ExpressionFailureTest, IsAnExpressionErrorSayingWhy) {
     ExpressionEngine& engine = failure.runs_away ? limited_ : engine_;
     try {
         engine.Evaluate(failure.source, 0, failure.point ? ExpressionValue(Point{1, 2}) : ExpressionValue(1.0),
-                        controls_);
+                        {.control = controls_});
         FAIL() << "no error from " << failure.source;
     } catch (const ExpressionError& e) {
         EXPECT_NE(std::string(e.what()).find(failure.message), std::string::npos) << e.what();
     }
     // The engine carries on.
-    EXPECT_EQ(Number(engine.Evaluate("value + 1", 0, 1.0, controls_)), 2.0);
+    EXPECT_EQ(Number(engine.Evaluate("value + 1", 0, 1.0, {.control = controls_})), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,13 +264,13 @@ TEST_F(ExpressionEngineTest, ControlsWithExpressionsAreReadThroughTheEngineBound
     const ControlReader nested = [&](std::string_view, const ControlRef& control, std::string*) {
         ++depth;
         const char* source = std::get<std::string>(control) == "Doubled" ? "value * 2" : R"(effect("A")("Loop"))";
-        return std::optional(engine_.Evaluate(source, 0, 21.0, nested));
+        return std::optional(engine_.Evaluate(source, 0, 21.0, {.control = nested}));
     };
-    EXPECT_EQ(Number(engine_.Evaluate(R"(effect("A")("Doubled") + 1)", 0, 0.0, nested)), 43.0);
+    EXPECT_EQ(Number(engine_.Evaluate(R"(effect("A")("Doubled") + 1)", 0, 0.0, {.control = nested})), 43.0);
 
     depth = 0;
     try {
-        engine_.Evaluate(R"(effect("A")("Loop"))", 0, 0.0, nested);
+        engine_.Evaluate(R"(effect("A")("Loop"))", 0, 0.0, {.control = nested});
         FAIL();
     } catch (const ExpressionError& e) {
         EXPECT_STREQ(e.what(), "expressions read one another more than 16 levels deep; do they form a cycle?");
@@ -284,7 +284,7 @@ TEST_F(ExpressionEngineTest, AReaderThatThrowsEndsInAnExpressionError) {
     EXPECT_THROW(
         {
             try {
-                engine_.Evaluate(R"(effect("A")(1))", 0, 0.0, throwing);
+                engine_.Evaluate(R"(effect("A")(1))", 0, 0.0, {.control = throwing});
             } catch (const ExpressionError& e) {
                 EXPECT_STREQ(e.what(), "project is gone");
                 throw;

@@ -13,9 +13,8 @@ using project::StreamValue;
 // Two controls of effect "Knotwell 1", as streams: "Point" and "No".
 class StreamExpressionTest : public ::testing::Test {
 protected:
-    void Express(Stream& stream, std::string source, std::string where, const Stream* own = nullptr) {
-        stream.SetExpression(
-            MakeStreamExpression(engine_, std::move(source), timing_, reader_, std::move(where), own));
+    void Express(Stream& stream, std::string source, std::string where) {
+        stream.SetExpression(MakeStreamExpression(engine_, std::move(source), timing_, stream, {reader_}, std::move(where)));
     }
 
     std::shared_ptr<ExpressionEngine> engine_ = std::make_shared<ExpressionEngine>();
@@ -76,7 +75,7 @@ TEST_F(StreamExpressionTest, MaskPathsAreMovedInLayerSpaceAndReadAtOtherTimes) {
     Express(outline,
             "var later = thisProperty.points(time + 1);"
             "createPath([add(value.points()[0], [0, time]), later[1]], value.inTangents(), value.outTangents())",
-            "Mask 1", &outline);
+            "Mask 1");
     // Layer time 15 is composition time 2.5 s; a second later the key at 30 holds.
     const auto after = std::get<project::MaskOutline>(outline.ValueAfterExpressionAt(15));
     ASSERT_EQ(after.vertices.size(), 2u);

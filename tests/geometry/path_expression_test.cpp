@@ -127,7 +127,7 @@ protected:
             }
             return Read(knot, control);
         };
-        return std::get<ExpressionPath>(engine_.Evaluate(ascii, 0, Square(), reader));
+        return std::get<ExpressionPath>(engine_.Evaluate(ascii, 0, Square(), {.control = reader}));
     }
 
     expressions::ExpressionEngine engine_;
