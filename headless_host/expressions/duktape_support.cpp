@@ -160,7 +160,8 @@ void PushValue(duk_context* ctx, const ExpressionValue& value) {
     }
 }
 
-std::string TakeErrorMessage(duk_context* ctx) {
+std::string TakeErrorMessage(duk_context* ctx, bool* syntax) {
+    if (syntax) *syntax = duk_get_error_code(ctx, -1) == DUK_ERR_SYNTAX_ERROR;
     std::string message = "an error that cannot be described";
     if (duk_check_stack(ctx, 4)) {
         if (duk_safe_call(ctx, &DescribeError, nullptr, 0, 1) == DUK_EXEC_SUCCESS) {

@@ -46,8 +46,9 @@ void PushValue(duk_context* ctx, const ExpressionValue& value);
 
 // The error on top of `ctx` as one line of text, popped: a plain error's
 // text, or the error with the line of the expression it came from when the
-// engine knows it; cut to a sane length. Called from outside the engine:
-// it catches what describing the error throws.
-std::string TakeErrorMessage(duk_context* ctx);
+// engine knows it; cut to a sane length. *syntax tells whether it is a
+// SyntaxError. Called from outside the engine: it catches what describing
+// the error throws.
+std::string TakeErrorMessage(duk_context* ctx, bool* syntax = nullptr);
 
 }  // namespace knotwell::expressions

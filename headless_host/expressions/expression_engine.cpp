@@ -10,6 +10,7 @@
 #include "headless_host/expressions/duktape_support.h"
 #include "headless_host/expressions/evaluation_frame.h"
 #include "headless_host/expressions/heap_budget.h"
+#include "headless_host/expressions/language_level.h"
 #include "headless_host/expressions/path_objects.h"
 #include "headless_host/expressions/sandbox.h"
 
@@ -138,7 +139,7 @@ duk_context* ExpressionEngine::Impl::Environment(std::size_t depth) {
     // A failure here is a broken engine, not a broken expression.
     const Unlimited unlimited(budget);
     std::string error;
-    duk_context* made = MakeEnvironment(heap, static_cast<duk_uarridx_t>(depth), &error);
+    duk_context* made = MakeEnvironment(heap, static_cast<duk_uarridx_t>(depth), language, &error);
     if (!made) throw ExpressionError(error);
     return environments[depth] = made;
 }
@@ -156,18 +157,27 @@ void ExpressionEngine::Impl::Forget(std::size_t depth) {
 
 // Why the evaluation on `ctx` failed, its error popped. Past a limit the
 // limit says it; otherwise the error is described, which may run the thrown
-// value's toString, still within the limits.
+// value's toString, still within the limits. A syntax error says which
+// language the engine reads; every failure ends naming the engine where the
+// level has it said, once (a failure of an expression this one read
+// already does).
 std::string ExpressionEngine::Impl::Failure(duk_context* ctx) {
+    const LanguageLevel& level = LevelOf(language);
     std::string message;
+    bool syntax = false;
     if (!budget.out_of_time() && !budget.out_of_memory()) {
-        message = TakeErrorMessage(ctx);
+        message = TakeErrorMessage(ctx, &syntax);
     } else {
         duk_pop(ctx);
     }
-    if (budget.out_of_time()) return "stopped after running longer than " + Seconds(limits.max_seconds) + " s";
-    if (budget.out_of_memory()) {
-        return "stopped for using over " + std::to_string(limits.max_heap_bytes >> 20) + " MiB of memory";
+    if (budget.out_of_time()) {
+        message = "stopped after running longer than " + Seconds(limits.max_seconds) + " s";
+    } else if (budget.out_of_memory()) {
+        message = "stopped for using over " + std::to_string(limits.max_heap_bytes >> 20) + " MiB of memory";
+    } else if (syntax) {
+        message += level.syntax_note;
     }
+    if (!message.ends_with(level.signature)) message += level.signature;
     return message;
 }
 

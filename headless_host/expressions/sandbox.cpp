@@ -1,6 +1,9 @@
 #include "headless_host/expressions/sandbox.h"
 
+#include <cstring>
+
 #include "headless_host/expressions/duktape_support.h"
+#include "headless_host/expressions/language_level.h"
 #include "headless_host/expressions/path_objects.h"
 #include "headless_host/expressions/references.h"
 
@@ -9,10 +12,12 @@ namespace knotwell::expressions {
 namespace {
 
 // Trusted set-up of a fresh global environment, run before any expression
-// sees it: drop the engine's own `Duktape` object (its finalizer hook would
-// let a script run outside an evaluation), make every global name fixed and
-// freeze every object reachable from them, so that no expression can change
-// what another sees. Returns the function that, after an evaluation,
+// sees it. Made before the language level takes built-ins out, it keeps
+// what it uses and returns the lock-down, to run after: drop the engine's
+// own `Duktape` object (its finalizer hook would let a script run outside
+// an evaluation), make every global name fixed and freeze every object
+// reachable from them, so that no expression can change what another
+// sees. The lock-down returns the function that, after an evaluation,
 // deletes the globals it made (by `var` or by assigning to an undeclared
 // name) and tells whether the environment is as it was; when not (a global
 // made fixed, the global object's prototype or extensibility changed), the
@@ -20,42 +25,44 @@ namespace {
 constexpr char kLockDown[] = R"js(
 (function (global) {
     'use strict';
-    delete global.Duktape;
     var ownKeys = Reflect.ownKeys, describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty,
         getPrototypeOf = Object.getPrototypeOf, isExtensible = Object.isExtensible,
         isFrozen = Object.isFrozen, freeze = Object.freeze;
-    var pending = [getPrototypeOf(global)];
-    function walk(thing, fix) {
-        var keys = ownKeys(thing);
-        for (var i = 0; i < keys.length; i++) {
-            var d = describe(thing, keys[i]);
-            pending.push(d.value, d.get, d.set);
-            if (fix) define(thing, keys[i], 'value' in d ? { writable: false, configurable: false } : { configurable: false });
-        }
-    }
-    walk(global, true);
-    while (pending.length > 0) {
-        var thing = pending.pop();
-        if (thing === global || (typeof thing !== 'object' && typeof thing !== 'function') || thing === null ||
-            isFrozen(thing)) continue;
-        freeze(thing);
-        pending.push(getPrototypeOf(thing));
-        walk(thing, false);
-    }
-    var prototype = getPrototypeOf(global), kept = ownKeys(global).length;
     return function () {
-        var keys = ownKeys(global);
-        for (var i = 0; i < keys.length; i++) {
-            if (describe(global, keys[i]).configurable) delete global[keys[i]];
+        delete global.Duktape;
+        var pending = [getPrototypeOf(global)];
+        function walk(thing, fix) {
+            var keys = ownKeys(thing);
+            for (var i = 0; i < keys.length; i++) {
+                var d = describe(thing, keys[i]);
+                pending.push(d.value, d.get, d.set);
+                if (fix) define(thing, keys[i], 'value' in d ? { writable: false, configurable: false } : { configurable: false });
+            }
         }
-        return ownKeys(global).length === kept && getPrototypeOf(global) === prototype && isExtensible(global);
+        walk(global, true);
+        while (pending.length > 0) {
+            var thing = pending.pop();
+            if (thing === global || (typeof thing !== 'object' && typeof thing !== 'function') || thing === null ||
+                isFrozen(thing)) continue;
+            freeze(thing);
+            pending.push(getPrototypeOf(thing));
+            walk(thing, false);
+        }
+        var prototype = getPrototypeOf(global), kept = ownKeys(global).length;
+        return function () {
+            var keys = ownKeys(global);
+            for (var i = 0; i < keys.length; i++) {
+                if (describe(global, keys[i]).configurable) delete global[keys[i]];
+            }
+            return ownKeys(global).length === kept && getPrototypeOf(global) === prototype && isExtensible(global);
+        };
     };
 })(this)
 )js";
 
 // Arithmetic on points as arrays, component by component (the shorter
 // array padded with zeros), and on numbers alike; set up before the
-// lock-down fixes them.
+// lock-down fixes them, with only what every language level has.
 constexpr char kPointArithmetic[] = R"js(
 (function (global) {
     'use strict';
@@ -74,7 +81,9 @@ constexpr char kPointArithmetic[] = R"js(
             if (typeof k !== 'number') throw new TypeError(name + '() takes an array or a number, then a number');
             if (typeof v === 'number') return op(v, k);
             if (!isArray(v)) throw new TypeError(name + '() takes an array or a number, then a number');
-            return v.map(function (x) { return op(x, k); });
+            var out = [];
+            for (var i = 0; i < v.length; i++) out.push(op(v[i], k));
+            return out;
         };
     }
     global.add = componentwise('add', function (a, b) { return a + b; });
@@ -116,13 +125,33 @@ duk_ret_t LetGo(duk_context* heap, void* udata) {
     return 0;
 }
 
-// [] -> [clean-up]: in a new environment, the names expressions use and
-// the lock-down.
-duk_ret_t SetUpEnvironment(duk_context* ctx, void*) {
+// [..] -> [..]: the built-in at `path` ("JSON", "Array.prototype.map")
+// taken out of the environment, also one fixed for good (Number.EPSILON).
+void TakeOut(duk_context* ctx, const char* path) {
+    duk_push_global_object(ctx);
+    for (const char* dot = std::strchr(path, '.'); dot != nullptr; dot = std::strchr(path, '.')) {
+        duk_get_prop_lstring(ctx, -1, path, static_cast<duk_size_t>(dot - path));
+        duk_remove(ctx, -2);
+        path = dot + 1;
+    }
+    if (duk_has_prop_string(ctx, -1, path)) {
+        duk_push_string(ctx, path);
+        duk_def_prop(ctx, -2, DUK_DEFPROP_FORCE | DUK_DEFPROP_SET_CONFIGURABLE);
+        duk_del_prop_string(ctx, -1, path);
+    }
+    duk_pop(ctx);
+}
+
+// [] -> [clean-up]: in a new environment, the names expressions use, then
+// the built-ins the LanguageLevel *udata takes out, then the lock-down.
+duk_ret_t SetUpEnvironment(duk_context* ctx, void* udata) {
+    const LanguageLevel& level = *static_cast<const LanguageLevel*>(udata);
     SetUpPaths(ctx);
     SetUpReferences(ctx);
     duk_eval_lstring_noresult(ctx, kPointArithmetic, sizeof kPointArithmetic - 1);
     duk_eval_lstring(ctx, kLockDown, sizeof kLockDown - 1);
+    for (const char* path : level.removed) TakeOut(ctx, path);
+    duk_call(ctx, 0);
     return 1;
 }
 
@@ -135,7 +164,8 @@ duk_ret_t Forget(duk_context* ctx, void*) {
 
 }  // namespace
 
-duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, std::string* error) {
+duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionLanguage language,
+                             std::string* error) {
     if (!duk_check_stack(heap, 4) || duk_safe_call(heap, &NewEnvironment, &index, 0, 1) != DUK_EXEC_SUCCESS) {
         *error = "the JavaScript engine could not make an environment: " + TakeErrorMessage(heap);
         return nullptr;
@@ -143,7 +173,8 @@ duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, std::string
     duk_context* ctx = duk_get_context(heap, -1);
     duk_pop(heap);  // the stash keeps it
     // The clean-up stays at the bottom of the environment's stack.
-    if (duk_safe_call(ctx, &SetUpEnvironment, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+    void* level = const_cast<LanguageLevel*>(&LevelOf(language));
+    if (duk_safe_call(ctx, &SetUpEnvironment, level, 0, 1) != DUK_EXEC_SUCCESS) {
         *error = "the JavaScript engine could not be set up: " + TakeErrorMessage(ctx);
         DropEnvironment(heap, index);
         return nullptr;

@@ -10,12 +10,15 @@
 #include <string>
 
 #include "duktape.h"
+#include "headless_host/expressions/expression_language.h"
 
 namespace knotwell::expressions {
 
-// Environment number `index` of the heap, made, set up and locked down; or
-// null with *error saying why. The heap keeps it until DropEnvironment.
-duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, std::string* error);
+// Environment number `index` of the heap, made, set up, and locked down at
+// the language's level; or null with *error saying why. The heap keeps it
+// until DropEnvironment.
+duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionLanguage language,
+                             std::string* error);
 
 // After an evaluation in `environment`: deletes the globals it made and
 // tells whether the environment is as it was. When not, drop it.
