@@ -11,7 +11,7 @@ namespace {
 // whose instance is gone (deleted, renamed) is passed over: effect() of a
 // missing name fails, and so does the first read from it.
 constexpr char16_t kBody[] = uR"js(
-var points = value.points(), ins = value.inTangents(), outs = value.outTangents();
+var points = thisProperty.points(), ins = thisProperty.inTangents(), outs = thisProperty.outTangents();
 function polar(radius, degrees) {
     var theta = (degrees - 90) * 0.017453292519943295;
     return [radius * Math.cos(theta), radius * Math.sin(theta)];
@@ -77,7 +77,7 @@ std::u16string PathExpression(const std::vector<PathDriver>& drivers, bool roto_
         Append(text, ", " + std::to_string(driver.vertex) + ", " + std::to_string(driver.form) + ", " +
                          (driver.symmetric ? "true" : "false") + ");\n");
     }
-    Append(text, "createPath(points, ins, outs, value.isClosed());\n");
+    Append(text, "createPath(points, ins, outs, thisProperty.isClosed());\n");
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "headless_host/expressions/path_geometry.h"
 #include "headless_host/expressions/path_objects.h"
 
 namespace knotwell::expressions {
@@ -84,15 +85,21 @@ void TakeFinite(duk_context* ctx, duk_idx_t at, const char* what, double* out) {
     }
 }
 
-void PushPoints(duk_context* ctx, const std::vector<ExpressionPoint>& points) {
+void PushPoint(duk_context* ctx, const ExpressionPoint& point) {
+    duk_require_stack(ctx, 2);
+    duk_push_array(ctx);
+    for (duk_uarridx_t c = 0; c < 2; ++c) {
+        duk_push_number(ctx, point[c]);
+        duk_put_prop_index(ctx, -2, c);
+    }
+}
+
+void PushPoints(duk_context* ctx, const std::vector<ExpressionPoint>& points, bool rounded) {
     duk_require_stack(ctx, 4);
     duk_push_array(ctx);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        duk_push_array(ctx);
-        for (duk_uarridx_t c = 0; c < 2; ++c) {
-            duk_push_number(ctx, points[i][c]);
-            duk_put_prop_index(ctx, -2, c);
-        }
+        PushPoint(ctx, rounded ? ExpressionPoint{RoundedToFourDecimals(points[i][0]), RoundedToFourDecimals(points[i][1])}
+                               : points[i]);
         duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
     }
 }
@@ -146,18 +153,47 @@ void PushCopyOfPoints(duk_context* ctx, duk_idx_t at, duk_size_t count) {
 void PushValue(duk_context* ctx, const ExpressionValue& value) {
     if (const double* number = std::get_if<double>(&value)) {
         duk_push_number(ctx, *number);
-        return;
+    } else if (const ExpressionPath* path = std::get_if<ExpressionPath>(&value)) {
+        PushPathValue(ctx, *path);
+    } else {
+        PushPoint(ctx, std::get<ExpressionPoint>(value));
     }
-    if (const ExpressionPath* path = std::get_if<ExpressionPath>(&value)) {
-        PushPath(ctx, *path, true);
-        return;
+}
+
+void PutMethod(duk_context* ctx, const char* name, duk_c_function method, duk_idx_t nargs, duk_int_t magic) {
+    duk_push_c_function(ctx, method, nargs);
+    duk_set_magic(ctx, -1, magic);
+    duk_put_prop_string(ctx, -2, name);
+}
+
+void PutGetter(duk_context* ctx, const char* name, duk_c_function getter) {
+    duk_push_string(ctx, name);
+    duk_push_c_function(ctx, getter, 0);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_CLEAR_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+}
+
+void PushKeptPrototypes(duk_context* ctx) {
+    duk_push_global_object(ctx);
+    if (!duk_get_prop_string(ctx, -1, KNOTWELL_KEY("prototypes"))) {
+        duk_pop(ctx);
+        duk_push_object(ctx);
+        duk_dup_top(ctx);
+        duk_put_prop_string(ctx, -3, KNOTWELL_KEY("prototypes"));
     }
-    const auto& point = std::get<ExpressionPoint>(value);
-    duk_push_array(ctx);
-    for (duk_uarridx_t i = 0; i < 2; ++i) {
-        duk_push_number(ctx, point[i]);
-        duk_put_prop_index(ctx, -2, i);
-    }
+    duk_remove(ctx, -2);
+}
+
+void KeepPrototype(duk_context* ctx, const char* name) {
+    PushKeptPrototypes(ctx);
+    duk_swap_top(ctx, -2);
+    duk_put_prop_string(ctx, -2, name);
+    duk_pop(ctx);
+}
+
+void PushPrototype(duk_context* ctx, const char* name) {
+    PushKeptPrototypes(ctx);
+    duk_get_prop_string(ctx, -1, name);
+    duk_remove(ctx, -2);
 }
 
 std::string TakeErrorMessage(duk_context* ctx, bool* syntax) {

@@ -30,8 +30,12 @@ const char* Describe(duk_context* ctx, duk_idx_t at);
 // what it was instead.
 void TakeFinite(duk_context* ctx, duk_idx_t at, const char* what, double* out);
 
-// [..] -> [.., list]: a new array of new [x, y] arrays.
-void PushPoints(duk_context* ctx, const std::vector<ExpressionPoint>& points);
+// [..] -> [.., list]: a new array of new [x, y] arrays, their numbers
+// RoundedToFourDecimals when `rounded`.
+void PushPoints(duk_context* ctx, const std::vector<ExpressionPoint>& points, bool rounded = false);
+
+// [..] -> [.., point]: a new [x, y] array.
+void PushPoint(duk_context* ctx, const ExpressionPoint& point);
 
 // The number of points of the list at `at`, each checked to be [x, y] of
 // finite numbers; errors name `what`.
@@ -41,8 +45,23 @@ duk_size_t CheckPoints(duk_context* ctx, duk_idx_t at, const char* what);
 // points when it is empty or missing.
 void PushCopyOfPoints(duk_context* ctx, duk_idx_t at, duk_size_t count);
 
-// [..] -> [.., value]: a number, an [x, y] array or a path object.
+// [..] -> [.., value]: a number, an [x, y] array or a path value.
 void PushValue(duk_context* ctx, const ExpressionValue& value);
+
+// [.., object] -> [.., object]: a native method (`nargs` arguments, or
+// DUK_VARARGS; `magic` for it to tell which it is), or a getter.
+void PutMethod(duk_context* ctx, const char* name, duk_c_function method, duk_idx_t nargs, duk_int_t magic = 0);
+void PutGetter(duk_context* ctx, const char* name, duk_c_function getter);
+
+// [.., prototype] -> [..]: a prototype of the objects our functions make,
+// kept under `name` in the environment where no expression can reach it
+// but through such an object, and frozen with all it holds by the
+// lock-down (KeptPrototypes).
+void KeepPrototype(duk_context* ctx, const char* name);
+// [..] -> [.., prototype]: the one kept under `name`.
+void PushPrototype(duk_context* ctx, const char* name);
+// [..] -> [.., holder]: the object that holds them.
+void PushKeptPrototypes(duk_context* ctx);
 
 // The error on top of `ctx` as one line of text, popped: a plain error's
 // text, or the error with the line of the expression it came from when the

@@ -11,17 +11,17 @@ namespace knotwell::expressions {
 namespace {
 
 // Calls `read` (which answers with a value or with nothing and a message,
-// and may throw) for the Evaluations: true with its answer in `read`, or
-// false with `error` set to its message, or to `failed` when it threw
-// something else.
+// and may throw) for the Evaluations: its answer, kept in `read`, or null
+// with `error` set to its message, or to `failed` when it threw something
+// else.
 template <typename Read>
-bool Answer(Evaluations& evaluations, const Read& read, const char* failed) noexcept {
+const ExpressionValue* Answer(Evaluations& evaluations, const Read& read, const char* failed) noexcept {
     try {
         std::string why;
         std::optional<ExpressionValue> value = read(&why);
         if (value) {
             evaluations.read = std::move(*value);
-            return true;
+            return &evaluations.read;
         }
         evaluations.error = std::move(why);
     } catch (const std::exception& e) {
@@ -29,32 +29,37 @@ bool Answer(Evaluations& evaluations, const Read& read, const char* failed) noex
     } catch (...) {
         evaluations.error = failed;
     }
-    return false;
+    return nullptr;
+}
+
+std::variant<std::string, int> RefOf(const NameOrIndex& given) {
+    if (given.name) return std::string(given.name, given.name_size);
+    return given.index;
 }
 
 }  // namespace
 
-bool Evaluations::ReadControl(const ControlQuery& query) noexcept {
+const ExpressionValue* Evaluations::ReadControl(const char* effect_name, std::size_t effect_size,
+                                                const NameOrIndex& control) noexcept {
     const ControlReader& reader = frames.back().readers->control;
     return Answer(
         *this,
         [&](std::string* why) -> std::optional<ExpressionValue> {
-            const std::string effect(query.effect, query.effect_size);
+            const std::string effect(effect_name, effect_size);
             if (!reader) {
                 *why = "effect(\"" + effect + "\") cannot be read here";
                 return std::nullopt;
             }
-            const ControlRef control = query.name ? ControlRef(std::string(query.name, query.name_size))
-                                                  : ControlRef(query.index);
-            std::optional<ExpressionValue> value = reader(effect, control, why);
+            std::optional<ExpressionValue> value = reader(effect, RefOf(control), why);
             if (!value && why->empty()) *why = "effect(\"" + effect + "\") has no such control";
             return value;
         },
         "reading another control failed");
 }
 
-bool Evaluations::ReadOwn(double t) noexcept {
+const ExpressionValue* Evaluations::OwnValueAt(double t) noexcept {
     const EvaluationFrame& frame = frames.back();
+    if (t == frame.time) return frame.value;
     return Answer(
         *this,
         [&](std::string* why) -> std::optional<ExpressionValue> {
@@ -67,6 +72,26 @@ bool Evaluations::ReadOwn(double t) noexcept {
             return value;
         },
         "reading the property at another time failed");
+}
+
+const ExpressionPath* Evaluations::MaskPathAt(const NameOrIndex& mask, double t) noexcept {
+    const MaskReader& reader = frames.back().readers->mask;
+    const ExpressionValue* path = Answer(
+        *this,
+        [&](std::string* why) -> std::optional<ExpressionValue> {
+            if (!reader) {
+                *why = "no mask can be read here";
+                return std::nullopt;
+            }
+            std::optional<ExpressionPath> read_path = reader(RefOf(mask), t, why);
+            if (!read_path) {
+                if (why->empty()) *why = "the mask cannot be read";
+                return std::nullopt;
+            }
+            return ExpressionValue(std::move(*read_path));
+        },
+        "reading a mask failed");
+    return path ? &std::get<ExpressionPath>(*path) : nullptr;
 }
 
 void KeepEvaluations(duk_context* heap, Evaluations* evaluations) {
@@ -85,6 +110,12 @@ Evaluations& EvaluationsOf(duk_context* ctx) {
         ThrowPlain(ctx, DUK_ERR_ERROR, "no expression is being evaluated");
     }
     return *evaluations;
+}
+
+double TimeArgument(duk_context* ctx, duk_idx_t at, const Evaluations& evaluations) {
+    double t = evaluations.frames.back().time;
+    if (!duk_is_undefined(ctx, at)) TakeFinite(ctx, at, "the time t", &t);
+    return t;
 }
 
 }  // namespace knotwell::expressions

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "duktape.h"
@@ -19,11 +18,10 @@ struct EvaluationFrame {
     const ExpressionReaders* readers;
 };
 
-// A control as an expression named it, by name (not null) or by 1-based
-// index: raw, since the functions inside the engine may hold no string.
-struct ControlQuery {
-    const char* effect;
-    std::size_t effect_size;
+// A control or a mask as an expression named it: by name (not null) or by
+// 1-based index; raw, since the functions inside the engine may hold no
+// string.
+struct NameOrIndex {
     const char* name;
     std::size_t name_size;
     int index;
@@ -34,11 +32,14 @@ struct Evaluations {
     ExpressionValue read;                 // what the last read gave
     std::string error;                    // or why it failed
 
-    // Each asks a reader of the innermost evaluation: true with the answer
-    // in `read`, or false with `error` saying why.
-    bool ReadControl(const ControlQuery& query) noexcept;
-    // The property's own value at time t, of the kind the evaluation's is.
-    bool ReadOwn(double t) noexcept;
+    // Each asks a reader of the innermost evaluation and answers what it
+    // gave, valid until the next read, or null with `error` saying why.
+    const ExpressionValue* ReadControl(const char* effect, std::size_t effect_size,
+                                       const NameOrIndex& control) noexcept;
+    // The property's own value before its expression at time t, of the
+    // kind the evaluation's value is: that value itself at its own time.
+    const ExpressionValue* OwnValueAt(double t) noexcept;
+    const ExpressionPath* MaskPathAt(const NameOrIndex& mask, double t) noexcept;
 };
 
 // The engine keeps its Evaluations where the functions inside it find them.
@@ -46,5 +47,9 @@ void KeepEvaluations(duk_context* heap, Evaluations* evaluations);
 // The evaluations of the engine running `ctx`; throws into the expression
 // when none is in progress.
 Evaluations& EvaluationsOf(duk_context* ctx);
+
+// The time argument at `at`: the time evaluated when it is left out, or a
+// finite number.
+double TimeArgument(duk_context* ctx, duk_idx_t at, const Evaluations& evaluations);
 
 }  // namespace knotwell::expressions

@@ -41,11 +41,21 @@ using ControlReader = std::function<std::optional<ExpressionValue>(
 // is on, before the expression, or nothing and a message in *error.
 using OwnValueReader = std::function<std::optional<ExpressionValue>(double t, std::string* error)>;
 
+// A mask of the expression's layer, by its name or by its 1-based index.
+using MaskRef = std::variant<std::string, int>;
+
+// Answers mask(mask).maskPath's reads: that mask's path after its own
+// expression at time `t` (composition seconds), or nothing and a message in
+// *error.
+using MaskReader =
+    std::function<std::optional<ExpressionPath>(const MaskRef& mask, double t, std::string* error)>;
+
 // What an evaluation reads besides its own value at its own time; a reader
 // left empty fails every read with a message.
 struct ExpressionReaders {
     ControlReader control = {};
     OwnValueReader own = {};
+    MaskReader mask = {};
 };
 
 // An expression that gives no usable value. The message says why; whoever

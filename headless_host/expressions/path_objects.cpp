@@ -1,38 +1,129 @@
 #include "headless_host/expressions/path_objects.h"
 
+#include <algorithm>
+
 #include "headless_host/expressions/duktape_support.h"
 #include "headless_host/expressions/evaluation_frame.h"
+#include "headless_host/expressions/path_geometry.h"
 
 namespace knotwell::expressions {
 
 namespace {
 
-// The hidden properties of a path object: its three lists of [x, y]
-// arrays, whether it is closed, and whether it is the path the expression
-// is on (which points(t) reads at other times).
+// The hidden properties of a path value: its three lists of [x, y] arrays
+// and whether it is closed.
 #define KNOTWELL_PATH_POINTS KNOTWELL_KEY("path.points")
 #define KNOTWELL_PATH_IN KNOTWELL_KEY("path.inTangents")
 #define KNOTWELL_PATH_OUT KNOTWELL_KEY("path.outTangents")
 #define KNOTWELL_PATH_CLOSED KNOTWELL_KEY("path.closed")
-#define KNOTWELL_PATH_OWN KNOTWELL_KEY("path.own")
-#define KNOTWELL_PATH_PROTOTYPE KNOTWELL_KEY("path.prototype")
+// The hidden property of a path property: whose path it reads, true for
+// the expression's own, or the mask's name or index.
+#define KNOTWELL_PATH_OF KNOTWELL_KEY("path.of")
 
 const char* const kPathLists[3] = {KNOTWELL_PATH_POINTS, KNOTWELL_PATH_IN, KNOTWELL_PATH_OUT};
 
-// [..] -> [.., path]: a new path object, its lists and flags set by the caller.
-void PushEmptyPath(duk_context* ctx, bool own) {
-    duk_require_stack(ctx, 4);
-    duk_push_object(ctx);
-    duk_push_global_object(ctx);
-    duk_get_prop_string(ctx, -1, KNOTWELL_PATH_PROTOTYPE);
-    duk_set_prototype(ctx, -3);
-    duk_pop(ctx);
-    duk_push_boolean(ctx, own);
-    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_OWN);
+// The path methods of the reference, by magic.
+enum PathMethod { kPoints, kInTangents, kOutTangents, kIsClosed, kPointOnPath, kTangentOnPath, kNormalOnPath };
+const char* const kMethodNames[7] = {"points",      "inTangents",    "outTangents", "isClosed",
+                                     "pointOnPath", "tangentOnPath", "normalOnPath"};
+
+bool IsPathValue(duk_context* ctx, duk_idx_t at) {
+    return duk_is_object(ctx, at) && duk_has_prop_string(ctx, at, KNOTWELL_PATH_POINTS);
 }
 
-bool IsPath(duk_context* ctx, duk_idx_t at) {
-    return duk_is_object(ctx, at) && duk_has_prop_string(ctx, at, KNOTWELL_PATH_POINTS);
+bool IsPathProperty(duk_context* ctx, duk_idx_t at) {
+    return duk_is_object(ctx, at) && duk_has_prop_string(ctx, at, KNOTWELL_PATH_OF);
+}
+
+// [..] -> [.., this]: the path property a method (a getter when `call`
+// is empty) is called on; the error names it when it is not one.
+duk_idx_t PushPropertyThis(duk_context* ctx, const char* name, const char* call = "()") {
+    duk_push_this(ctx);
+    if (!IsPathProperty(ctx, -1)) {
+        ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "%s%s belongs to a path property, such as thisProperty", name, call);
+    }
+    return duk_get_top_index(ctx);
+}
+
+// The path the property at `self` reads at time t; throws saying why it
+// cannot be read.
+const ExpressionPath& PathAt(duk_context* ctx, duk_idx_t self, double t) {
+    Evaluations& evaluations = EvaluationsOf(ctx);
+    duk_get_prop_string(ctx, self, KNOTWELL_PATH_OF);
+    const ExpressionPath* path = nullptr;
+    if (duk_is_boolean(ctx, -1)) {
+        const ExpressionValue* own = evaluations.OwnValueAt(t);
+        if (own && !(path = std::get_if<ExpressionPath>(own))) {
+            ThrowPlain(ctx, DUK_ERR_TYPE_ERROR, "this property is not a path");
+        }
+    } else {
+        NameOrIndex mask{};
+        if (duk_is_string(ctx, -1)) {
+            mask.name = duk_get_lstring(ctx, -1, &mask.name_size);  // the property keeps the string
+        } else {
+            mask.index = duk_get_int(ctx, -1);
+        }
+        path = evaluations.MaskPathAt(mask, t);
+    }
+    duk_pop(ctx);
+    if (!path) ThrowPlain(ctx, DUK_ERR_ERROR, evaluations.error.c_str());
+    return *path;
+}
+
+// property.points(t), inTangents(t), outTangents(t): new arrays, rounded.
+duk_ret_t PropertyList(duk_context* ctx) {
+    const duk_int_t magic = duk_get_current_magic(ctx);
+    const duk_idx_t self = PushPropertyThis(ctx, kMethodNames[magic]);
+    const ExpressionPath& path = PathAt(ctx, self, TimeArgument(ctx, 0, EvaluationsOf(ctx)));
+    const std::vector<ExpressionPoint>* lists[3] = {&path.points, &path.in_tangents, &path.out_tangents};
+    PushPoints(ctx, *lists[magic], true);
+    return 1;
+}
+
+duk_ret_t PropertyIsClosed(duk_context* ctx) {
+    const duk_idx_t self = PushPropertyThis(ctx, "isClosed");
+    duk_push_boolean(ctx, PathAt(ctx, self, EvaluationsOf(ctx).frames.back().time).closed);
+    return 1;
+}
+
+// property.pointOnPath(p, t), tangentOnPath(p, t), normalOnPath(p, t).
+duk_ret_t PropertyOnPath(duk_context* ctx) {
+    const duk_int_t magic = duk_get_current_magic(ctx);
+    const duk_idx_t self = PushPropertyThis(ctx, kMethodNames[magic]);
+    double fraction = 0.5;
+    if (!duk_is_undefined(ctx, 0)) TakeFinite(ctx, 0, "the fraction of the path's length", &fraction);
+    const ExpressionPath& path = PathAt(ctx, self, TimeArgument(ctx, 1, EvaluationsOf(ctx)));
+    if (path.points.empty()) ThrowPlainf(ctx, DUK_ERR_RANGE_ERROR, "%s(): the path has no points", kMethodNames[magic]);
+    const PathSample sample = SampleByArcLength(path, fraction);
+    PushPoint(ctx, magic == kPointOnPath ? sample.point : magic == kTangentOnPath ? sample.tangent : sample.normal);
+    return 1;
+}
+
+duk_ret_t PropertyValue(duk_context* ctx) {
+    const duk_idx_t self = PushPropertyThis(ctx, "value", "");
+    PushPathValue(ctx, PathAt(ctx, self, EvaluationsOf(ctx).frames.back().time));
+    return 1;
+}
+
+duk_ret_t PropertyValueAtTime(duk_context* ctx) {
+    const duk_idx_t self = PushPropertyThis(ctx, "valueAtTime");
+    PushPathValue(ctx, PathAt(ctx, self, TimeArgument(ctx, 0, EvaluationsOf(ctx))));
+    return 1;
+}
+
+// value.points() and every other path method on a path value.
+duk_ret_t ValueMethod(duk_context* ctx) {
+    const char* name = kMethodNames[duk_get_current_magic(ctx)];
+    ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "value.%s() is not in the expression reference; use thisProperty.%s()", name,
+                name);
+}
+
+// [..] -> [.., path]: a new path value, its lists and flag set by the caller.
+void PushEmptyPathValue(duk_context* ctx) {
+    duk_require_stack(ctx, 4);
+    duk_push_object(ctx);
+    PushPrototype(ctx, "pathValue");
+    duk_set_prototype(ctx, -2);
 }
 
 // createPath(points, inTangents, outTangents, isClosed): tangents left out
@@ -55,44 +146,13 @@ duk_ret_t CreatePath(duk_context* ctx) {
         ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "createPath()'s isClosed must be true or false, not %s", Describe(ctx, 3));
     }
     const bool closed = duk_is_undefined(ctx, 3) ? closed_by_default : duk_get_boolean(ctx, 3) != 0;
-    PushEmptyPath(ctx, false);
+    PushEmptyPathValue(ctx);
     for (duk_idx_t list = 0; list < 3; ++list) {
         PushCopyOfPoints(ctx, list, count);
         duk_put_prop_string(ctx, -2, kPathLists[list]);
     }
     duk_push_boolean(ctx, closed);
     duk_put_prop_string(ctx, -2, KNOTWELL_PATH_CLOSED);
-    return 1;
-}
-
-// path.points(t), inTangents(t), outTangents(t): new copies of the lists;
-// isClosed(). The path the expression is on is read again at another t.
-duk_ret_t PathMethod(duk_context* ctx) {
-    const duk_int_t magic = duk_get_current_magic(ctx);
-    duk_require_stack(ctx, 6);
-    duk_push_this(ctx);
-    const duk_idx_t self = duk_get_top_index(ctx);
-    if (!IsPath(ctx, self)) ThrowPlain(ctx, DUK_ERR_TYPE_ERROR, "points() and the like are methods of a path");
-    Evaluations& evaluations = EvaluationsOf(ctx);
-    const double now = evaluations.frames.back().time;
-    double t = now;
-    if (magic < 3 && !duk_is_undefined(ctx, 0)) TakeFinite(ctx, 0, "the time t", &t);
-    duk_get_prop_string(ctx, self, KNOTWELL_PATH_OWN);
-    const bool elsewhen = duk_get_boolean(ctx, -1) && t != now;
-    duk_pop(ctx);
-    if (magic == 3) {
-        duk_get_prop_string(ctx, self, KNOTWELL_PATH_CLOSED);
-        return 1;
-    }
-    if (elsewhen) {
-        if (!evaluations.ReadOwn(t)) ThrowPlain(ctx, DUK_ERR_ERROR, evaluations.error.c_str());
-        const ExpressionPath& read = std::get<ExpressionPath>(evaluations.read);
-        const std::vector<ExpressionPoint>* lists[3] = {&read.points, &read.in_tangents, &read.out_tangents};
-        PushPoints(ctx, *lists[magic]);
-        return 1;
-    }
-    duk_get_prop_string(ctx, self, kPathLists[magic]);
-    PushCopyOfPoints(ctx, -1, duk_get_length(ctx, -1));
     return 1;
 }
 
@@ -111,26 +171,30 @@ bool MakeRoom(ExpressionPath* path, std::size_t count) noexcept {
 }  // namespace
 
 void SetUpPaths(duk_context* ctx) {
-    duk_push_global_object(ctx);
-    duk_push_string(ctx, "createPath");
-    duk_push_c_function(ctx, &CreatePath, 4);
-    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WEC);
-    // The path objects' methods, by magic: 0-2 the lists, 3 isClosed.
     duk_push_object(ctx);
-    const char* const methods[4] = {"points", "inTangents", "outTangents", "isClosed"};
-    for (duk_int_t magic = 0; magic < 4; ++magic) {
-        duk_push_c_function(ctx, &PathMethod, magic == 3 ? 0 : 1);
-        duk_set_magic(ctx, -1, magic);
-        duk_freeze(ctx, -1);  // hidden from the lock-down's walk, so frozen here
-        duk_put_prop_string(ctx, -2, methods[magic]);
+    for (duk_int_t magic = 0; magic < 7; ++magic) PutMethod(ctx, kMethodNames[magic], &ValueMethod, 0, magic);
+    KeepPrototype(ctx, "pathValue");
+
+    duk_push_object(ctx);
+    for (duk_int_t magic = kPoints; magic <= kOutTangents; ++magic) {
+        PutMethod(ctx, kMethodNames[magic], &PropertyList, 1, magic);
     }
-    duk_freeze(ctx, -1);
-    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_PROTOTYPE);
+    PutMethod(ctx, "isClosed", &PropertyIsClosed, 0);
+    for (duk_int_t magic = kPointOnPath; magic <= kNormalOnPath; ++magic) {
+        PutMethod(ctx, kMethodNames[magic], &PropertyOnPath, 2, magic);
+    }
+    PutGetter(ctx, "value", &PropertyValue);
+    PutMethod(ctx, "valueAtTime", &PropertyValueAtTime, 1);
+    PutMethod(ctx, "createPath", &CreatePath, 4);
+    KeepPrototype(ctx, "pathProperty");
+
+    duk_push_global_object(ctx);
+    PutMethod(ctx, "createPath", &CreatePath, 4);
     duk_pop(ctx);
 }
 
-void PushPath(duk_context* ctx, const ExpressionPath& path, bool own) {
-    PushEmptyPath(ctx, own);
+void PushPathValue(duk_context* ctx, const ExpressionPath& path) {
+    PushEmptyPathValue(ctx);
     const std::vector<ExpressionPoint>* lists[3] = {&path.points, &path.in_tangents, &path.out_tangents};
     for (int list = 0; list < 3; ++list) {
         PushPoints(ctx, *lists[list]);
@@ -140,8 +204,33 @@ void PushPath(duk_context* ctx, const ExpressionPath& path, bool own) {
     duk_put_prop_string(ctx, -2, KNOTWELL_PATH_CLOSED);
 }
 
+void PushPathProperty(duk_context* ctx, duk_idx_t mask) {
+    const bool own = !duk_is_valid_index(ctx, mask);
+    mask = own ? mask : duk_normalize_index(ctx, mask);
+    duk_require_stack(ctx, 4);
+    duk_push_object(ctx);
+    PushPrototype(ctx, "pathProperty");
+    duk_set_prototype(ctx, -2);
+    if (own) {
+        duk_push_true(ctx);
+    } else {
+        duk_dup(ctx, mask);
+    }
+    duk_put_prop_string(ctx, -2, KNOTWELL_PATH_OF);
+}
+
 void TakePath(duk_context* ctx, duk_idx_t at, ExpressionPath* path) {
-    if (!IsPath(ctx, at)) {
+    at = duk_normalize_index(ctx, at);
+    if (IsPathProperty(ctx, at)) {
+        const ExpressionPath& read = PathAt(ctx, at, EvaluationsOf(ctx).frames.back().time);
+        if (!MakeRoom(path, read.points.size())) ThrowPlain(ctx, DUK_ERR_RANGE_ERROR, "no memory for the path");
+        std::copy(read.points.begin(), read.points.end(), path->points.begin());
+        std::copy(read.in_tangents.begin(), read.in_tangents.end(), path->in_tangents.begin());
+        std::copy(read.out_tangents.begin(), read.out_tangents.end(), path->out_tangents.begin());
+        path->closed = read.closed;
+        return;
+    }
+    if (!IsPathValue(ctx, at)) {
         ThrowPlainf(ctx, DUK_ERR_TYPE_ERROR, "the result must be a path (from createPath() or value), not %s",
                     Describe(ctx, at));
     }

@@ -17,9 +17,10 @@ namespace {
 // own `Duktape` object (its finalizer hook would let a script run outside
 // an evaluation), make every global name fixed and freeze every object
 // reachable from them, so that no expression can change what another
-// sees. The lock-down returns the function that, after an evaluation,
-// deletes the globals it made (by `var` or by assigning to an undeclared
-// name) and tells whether the environment is as it was; when not (a global
+// sees, among them our kept prototypes (`kept`) with all they hold. The
+// lock-down returns the function that, after an evaluation, deletes the
+// globals it made (by `var` or by assigning to an undeclared name) and
+// tells whether the environment is as it was; when not (a global
 // made fixed, the global object's prototype or extensibility changed), the
 // environment is thrown away.
 constexpr char kLockDown[] = R"js(
@@ -28,9 +29,9 @@ constexpr char kLockDown[] = R"js(
     var ownKeys = Reflect.ownKeys, describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty,
         getPrototypeOf = Object.getPrototypeOf, isExtensible = Object.isExtensible,
         isFrozen = Object.isFrozen, freeze = Object.freeze;
-    return function () {
+    return function (kept) {
         delete global.Duktape;
-        var pending = [getPrototypeOf(global)];
+        var pending = [getPrototypeOf(global), kept];
         function walk(thing, fix) {
             var keys = ownKeys(thing);
             for (var i = 0; i < keys.length; i++) {
@@ -151,7 +152,8 @@ duk_ret_t SetUpEnvironment(duk_context* ctx, void* udata) {
     duk_eval_lstring_noresult(ctx, kPointArithmetic, sizeof kPointArithmetic - 1);
     duk_eval_lstring(ctx, kLockDown, sizeof kLockDown - 1);
     for (const char* path : level.removed) TakeOut(ctx, path);
-    duk_call(ctx, 0);
+    PushKeptPrototypes(ctx);
+    duk_call(ctx, 1);
     return 1;
 }
 

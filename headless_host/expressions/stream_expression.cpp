@@ -77,6 +77,15 @@ project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engin
             if (!ticks) return std::nullopt;
             return ToExpressionValue(stream.ValueAt(*ticks));
         };
+        if (readers.mask) {
+            read.mask = [&](const MaskRef& mask, double t, std::string* error) -> std::optional<ExpressionPath> {
+                const std::optional<project::Ticks> ticks = LayerTicks(timing, t, error);
+                if (!ticks) return std::nullopt;
+                const std::optional<project::MaskOutline> outline = readers.mask(*ticks, mask, error);
+                if (!outline) return std::nullopt;
+                return ToPath(*outline);
+            };
+        }
         const double seconds = CompositionSeconds(timing, time);
         try {
             return ToStreamValue(engine->Evaluate(source, seconds, *value, read));

@@ -31,9 +31,16 @@ inline double CompositionSeconds(const ExpressionTiming& timing, project::Ticks 
 using StreamControlReader = std::function<std::optional<project::StreamValue>(
     project::Ticks time, std::string_view effect, const ControlRef& control, std::string* error)>;
 
+// Answers mask(mask).maskPath for a stream's expression: the path of that
+// mask of the layer at layer time `time`, after its own expression, or
+// nothing and a message in *error. It may throw ExpressionError.
+using StreamMaskReader = std::function<std::optional<project::MaskOutline>(
+    project::Ticks time, const MaskRef& mask, std::string* error)>;
+
 // What a stream's expression reads besides its own stream.
 struct StreamReaders {
-    StreamControlReader control;
+    StreamControlReader control = {};
+    StreamMaskReader mask = {};
 };
 
 // The Expression of `stream` (which serves thisProperty at other times).

@@ -25,7 +25,7 @@ std::string Project(const std::string& release, const std::string& box_expressio
     "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
                "expression": )json" + box_expression + R"json(},
               {"name": "Follow", "open": true, "vertices": [{"x": 0, "y": 50}, {"x": 50, "y": 50}],
-               "expression": "var p = value.points(); p[1] = effect(\"Leader\")(\"Point\"); createPath(p)"}],
+               "expression": "var p = thisProperty.points(); p[1] = effect(\"Leader\")(\"Point\"); createPath(p)"}],
     "effects": [{"effect": "Knotwell", "name": "Leader",
                  "controls": {"Point": {"keyframes": [{"frame": 0, "value": [100, 10]},
                                                       {"frame": 3, "value": [100, 40]}]}}}]}],
@@ -33,7 +33,7 @@ std::string Project(const std::string& release, const std::string& box_expressio
 }
 
 constexpr const char* kMoveBox =
-    R"js("createPath(value.points().map(function (p) { return add(p, [time * 30, 0]); }), value.inTangents(), value.outTangents())")js";
+    R"js("createPath(thisProperty.points().map(function (p) { return add(p, [time * 30, 0]); }), thisProperty.inTangents(), thisProperty.outTangents())")js";
 
 cli::RunOutcome RunProjectText(const std::string& project) {
     const auto read = pf::ReadProject(project);
@@ -75,7 +75,7 @@ TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
         {"CC 2017", kMoveBox,
          "layers[0].masks[0].expression: a mask's path takes an expression only from CC 2018, interface 13.15; "
          "the host plays CC 2017 (interface 13.13)"},
-        {"CC 2018", R"js("createPath(value.points().slice(0, 0))")js",
+        {"CC 2018", R"js("createPath(thisProperty.points().slice(0, 0))")js",
          "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: createPath() needs at least one point"},
         {"CC 2018", R"js("[1, 2]")js",
          "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: the result must be a path (from createPath() or value), "
