@@ -65,6 +65,43 @@ TEST(PathExpressions, ThePictureShowsTheShapeAfterAndTheResultTheShapeBefore) {
     EXPECT_TRUE(outcome.result.report->leaks.empty());
 }
 
+// "Copy" takes the path of "Box" after Box's expression; "Loop" and "Back"
+// read each other.
+std::string MasksReadingMasks(const std::string& copy, const std::string& loop, const std::string& back) {
+    return R"json({"host": {"release": "CC 2018"},
+  "composition": {"width": 120, "height": 60, "frame_rate": 30, "duration": 2},
+  "layers": [{"name": "Solid",
+    "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
+               "expression": )json" + std::string(kMoveBox) + R"json(},
+              {"name": "Copy", "vertices": [{"x": 0, "y": 0}], "expression": ")json" + copy + R"json("},
+              {"name": "Loop", "vertices": [{"x": 0, "y": 0}], "expression": ")json" + loop + R"json("},
+              {"name": "Back", "vertices": [{"x": 5, "y": 5}], "expression": ")json" + back + R"json("}],
+    "effects": [{"effect": "Knotwell"}]}],
+  "steps": [{"render": "all"}]})json";
+}
+
+TEST(PathExpressions, AMaskReadsAnotherAfterItsExpressionAndACycleIsRefused) {
+    const cli::RunOutcome outcome =
+        RunProjectText(MasksReadingMasks("mask(\\\"Box\\\").maskPath", "value", "thisLayer.mask(1).maskPath"));
+    const picture::PicturePanel& live = outcome.pictures.at(0).panels.at(0);
+    for (int frame = 0; frame < 2; ++frame) {
+        const auto& copy = live.masks.at(1).frames.at(static_cast<std::size_t>(frame));
+        ASSERT_EQ(copy.size(), 3u);
+        EXPECT_EQ(copy.at(0).x, 10 + frame);
+        EXPECT_EQ(live.masks.at(3).frames.at(static_cast<std::size_t>(frame)).at(2).x, 20 + frame);
+    }
+    try {
+        RunProjectText(MasksReadingMasks("value", "mask(\\\"Back\\\").maskPath", "mask(3).maskPath"));
+        ADD_FAILURE() << "no cycle";
+    } catch (const cli::RunError& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("layer \"Solid\", mask \"Back\", at 0 s: mask(3) is itself waiting for this expression: "
+                            "the expressions read one another in a cycle"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
     struct Case {
         const char* release;
