@@ -14,10 +14,13 @@ Point operator-(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[
 Point operator*(double k, const Point& a) { return {k * a[0], k * a[1]}; }
 double Norm(const Point& a) { return std::hypot(a[0], a[1]); }
 
-// Relative accuracy of the lengths, and how far the integration may halve
-// an interval (only near a cusp, where the speed has a kink, does it go
-// deep).
-constexpr double kAccuracy = 1e-10;
+// How far apart, in pixels, a length integrated whole and in halves may
+// be for the halves to be taken (their own error is far smaller: the rule
+// is exact to the ninth degree), how far a point found by its length may
+// be from the target, and how far the integration may halve an interval
+// (only near a cusp, where the speed has a kink, does it go deep).
+constexpr double kLengthTolerance = 1e-6;
+constexpr double kPointTolerance = 1e-7;
 constexpr int kMaxDepth = 24;
 
 struct Cubic {
@@ -73,7 +76,8 @@ double Refined(const Cubic& c, double a, double b, double whole, double toleranc
 
 // The arc length of c between parameters a <= b.
 double Length(const Cubic& c, double a, double b) {
-    return Refined(c, a, b, Gauss(c, a, b), kAccuracy * std::max(c.size, 1.0), kMaxDepth);
+    // On a huge segment the tolerance grows past the sums' rounding.
+    return Refined(c, a, b, Gauss(c, a, b), std::max(kLengthTolerance, 1e-12 * c.size), kMaxDepth);
 }
 
 // The parameter where the arc length of c (of `length` in all) reaches
@@ -85,12 +89,11 @@ double ParameterAt(const Cubic& c, double target, double length) {
     double t = target / length;
     double known_t = 0;
     double known_length = 0;
-    const double close_enough = kAccuracy * std::max(length, 1.0);
     for (int step = 0; step < 100; ++step) {
         known_length += t >= known_t ? Length(c, known_t, t) : -Length(c, t, known_t);
         known_t = t;
         const double error = known_length - target;
-        if (std::abs(error) <= close_enough) break;
+        if (std::abs(error) <= kPointTolerance) break;
         (error > 0 ? high : low) = t;
         const double speed = Norm(Velocity(c, t));
         double next = speed > 0 ? t - error / speed : (low + high) / 2;

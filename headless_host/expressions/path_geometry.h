@@ -29,9 +29,10 @@ struct PathSample {
 // first point, `fraction` held to [0, 1]. Each segment is the cubic Bézier
 // from a vertex, through vertex + its out tangent and the next vertex +
 // that one's in tangent, to the next vertex; a closed path has the segment
-// back to its first vertex too. The lengths are integrated to a part in
-// 1e10 (adaptive Gauss-Legendre, its depth bounded: the cost grows with
-// the number of segments alone). Where the path stops for a moment (a
+// back to its first vertex too. The point is found to 1e-7 px by lengths
+// integrated adaptively (Gauss-Legendre, halving where the halves disagree
+// by more than 1e-6 px, to a bounded depth: the cost grows with the number
+// of segments alone). Where the path stops for a moment (a
 // tangent of zero length at a vertex, a cusp), the tangent is the
 // direction it leaves in; at the path's end (fraction 1, on a closed path
 // too), the direction it arrives in.
