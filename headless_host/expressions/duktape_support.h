@@ -1,5 +1,6 @@
 // What the functions running inside the engine share: plain errors, the
-// description of a value in a message, numbers and lists of points.
+// description of a value or an error in a message, numbers, points and
+// values, native methods and getters, and the prototypes our set-up keeps.
 //
 // Duktape reports errors by longjmp. Every function here may throw that
 // way, so a caller holds no C++ object with a destructor across a call.
@@ -55,8 +56,8 @@ void PutGetter(duk_context* ctx, const char* name, duk_c_function getter);
 
 // [.., prototype] -> [..]: a prototype of the objects our functions make,
 // kept under `name` in the environment where no expression can reach it
-// but through such an object, and frozen with all it holds by the
-// lock-down (KeptPrototypes).
+// but through such an object. The lock-down freezes the holder
+// (PushKeptPrototypes) with all it holds.
 void KeepPrototype(duk_context* ctx, const char* name);
 // [..] -> [.., prototype]: the one kept under `name`.
 void PushPrototype(duk_context* ctx, const char* name);
