@@ -96,7 +96,9 @@ const Case kCases[] = {
                            {"render": "all"})"),
      1,
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": SyntaxError: parse error (line 1, end of "
-     "input)"},
+     "input); this host's JavaScript engine reads ECMAScript 5.1 with Duktape's few ES2015 additions, not the "
+     "ECMAScript 2018 of After Effects' JavaScript engine: no let, arrow functions, template strings, classes, "
+     "default parameters, spread or destructuring (const is read as var)"},
     {"expression_beyond_fixed_range", kRun,
      Project(kKnotwell, R"({"set": {"effect": 0, "control": "Point", "expression": "[value[0], -1e6]"}},
                            {"render": "all"})"),
