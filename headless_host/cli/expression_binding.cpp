@@ -69,7 +69,7 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
 expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
     return [&state, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
                             std::string* error) -> std::optional<project::StreamValue> {
-        const project::Effect* effect = state.names.Find(layer, effect_name);
+        const project::Effect* effect = state.project.EffectNamed(layer, effect_name);
         host::EffectInstance* other = effect ? state.project.InstanceOf(*effect) : nullptr;
         if (other == nullptr) {
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
@@ -106,7 +106,7 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
         return;
     }
     project::Layer& layer = instance.layer();
-    const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
+    const std::string where = "layer \"" + layer.name + "\", effect \"" + state.project.InstanceName(layer, instance.effect()) +
                               "\", control \"" + ControlLabel(instance, index) + "\"";
     project::Expression expression =
         expressions::MakeStreamExpression(state.engine, source, TimingOf(state, layer), ReaderOf(state, layer), where);

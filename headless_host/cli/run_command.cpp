@@ -215,8 +215,6 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     state.project.SetExpressionBinder([&state](const host::StreamTarget& target, const std::string& source) {
         BindStreamExpression(state, target, source);
     });
-    // Plug-ins ask an instance's name through the stream suite.
-    state.project.SetInstanceNamer(state.names.Namer());
     try {
         BuildProject(state, description);
         PlaySteps(state, description.steps);

@@ -1,5 +1,5 @@
-// What one run of a project keeps besides the host's project: instance
-// names, one expression engine for every expression, the
+// What one run of a project keeps besides the host's project: one
+// expression engine for every expression, the
 // shapes the user saw at each rendered frame, and the counts the summary
 // reports.
 #pragma once
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "headless_host/cli/frame_captures.h"
-#include "headless_host/cli/instance_names.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/expressions/expression_engine.h"
@@ -30,7 +29,6 @@ struct RunState {
     host::Project& project;
     Progress& progress;
     std::shared_ptr<expressions::ExpressionEngine> engine = std::make_shared<expressions::ExpressionEngine>();
-    InstanceNames names;
     // The streams whose expressions are being evaluated, outermost first.
     std::vector<const project::Stream*> evaluating;
     FrameCaptures captures;

@@ -1,6 +1,7 @@
 #include "headless_host/evaluation/project.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -56,10 +57,16 @@ project::Mask& Project::AddMask(project::Layer& layer, const std::map<Ticks, pro
     return mask;
 }
 
-EffectInstance& Project::ApplyEffect(project::Layer& layer, std::string_view display_name) {
+EffectInstance& Project::ApplyEffect(project::Layer& layer, std::string_view display_name,
+                                     std::string_view instance_name) {
     EffectType* type = host_.TypeNamed(display_name);
     if (!type) throw std::out_of_range("no loaded effect is named \"" + std::string(display_name) + "\"");
-    EffectInstance& instance = type->NewInstance(layer);
+    if (!instance_name.empty()) {
+        if (const std::optional<std::string> problem = InstanceNameProblem(instance_name)) {
+            throw std::invalid_argument(*problem);
+        }
+    }
+    EffectInstance& instance = type->NewInstance(layer, instance_name);
     NoteChange();
     if (const PF_Err failed = type->WithdrawIfSetupFailed(instance)) {
         throw std::runtime_error(std::string(display_name) + ": the effect's setup failed with " +
@@ -77,6 +84,11 @@ EffectInstance& Project::Instance(project::Layer& layer, std::size_t effect_inde
     EffectInstance* instance = InstanceOf(layer.effects.at(effect_index));
     if (!instance) throw std::out_of_range("effect " + std::to_string(effect_index) + " has been set down");
     return *instance;
+}
+
+void Project::RenameInstance(project::Layer& layer, project::Effect& effect, std::string_view name) {
+    if (const std::optional<std::string> problem = InstanceNameProblem(name)) throw std::invalid_argument(*problem);
+    names_.Rename(layer, effect, name);
 }
 
 Ticks Project::LayerTimeNow(const project::Layer& layer) const {
@@ -183,6 +195,11 @@ std::vector<RenderResult> Project::RenderFrames(project::Layer& layer, Ticks fro
 
 std::vector<RenderResult> Project::RenderAllFrames(project::Layer& layer) {
     return RenderFrames(layer, 0, layer.duration);
+}
+
+void Project::RemoveLastEffect(project::Layer& layer) {
+    names_.Remove(layer, layer.effects.back());
+    layer.effects.pop_back();
 }
 
 void Project::Attach(const project::Effect& effect, EffectInstance& instance) {
