@@ -152,6 +152,9 @@ public:
     }
     // Renames the instance as the user does in the panel (std::invalid_argument
     // when the panel would not take the name); the effect is told nothing.
+    // Where effect("Old") found it, every expression of its layer that
+    // names it so, in double quotes, is rewritten to the new name and bound
+    // again, enabled as it was (expression_rename.h).
     void RenameInstance(project::Layer& layer, project::Effect& effect, std::string_view name);
 
     // Anything that makes the host render a frame again.
@@ -183,6 +186,7 @@ public:
     void Detach(const project::Effect& effect);
 
 private:
+    void RenameInExpressions(project::Layer& layer, std::string_view old_name, std::string_view new_name);
     // What an effect's input shows: `image`, the chain's image so far, or
     // with none the layer's own pixels (null: cleared).
     std::function<void(PF_EffectWorld&)> InputSource(const project::Layer& layer, const World* image) const;

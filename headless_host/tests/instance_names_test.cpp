@@ -1,12 +1,14 @@
 // Instance names in the host's project: named as each effect comes to its
 // layer, found by name (the topmost of equal names), renamed as the user
-// does in the Effect Controls panel.
+// does in the Effect Controls panel, with the host's rewrite of the
+// expressions of the layer that name the instance.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "headless_host/evaluation/expression_rename.h"
 #include "headless_host/tests/project_fixture.h"
 
 namespace knotwell::host {
@@ -87,6 +89,63 @@ TEST_F(InstanceNamesTest, TheNameMustFitThePanel) {
         }
     }
     EXPECT_EQ(layer_->effects.size(), 1u);
+}
+
+// A rename binds again, with the new text and enabled as before, every
+// expression of the instance's own layer that names it in double quotes,
+// and tells the effect nothing.
+class RenameRewriteTest : public InstanceNamesTest {
+protected:
+    void SetUp() override {
+        InstanceNamesTest::SetUp();
+        project().SetExpressionBinder([this](const StreamTarget& target, const std::string& source) {
+            bound_.push_back(source);
+            target.stream->SetExpression([](project::Ticks, const project::StreamValue& value) { return value; },
+                                         source);
+            project().NoteChange();
+        });
+        project().AddMask(*layer_, Square(10));
+        other_ = &project().AddLayer({.name = "Other"});
+        project().AddMask(*other_, Square(10));
+    }
+    void Bind(project::Stream& stream, const std::string& source, bool enabled) {
+        stream.SetExpression([](project::Ticks, const project::StreamValue& value) { return value; }, source);
+        stream.EnableExpression(enabled);
+    }
+
+    project::Layer* other_ = nullptr;
+    std::vector<std::string> bound_;
+};
+
+TEST_F(RenameRewriteTest, TheExpressionsOfTheLayerThatNameTheInstanceAreBoundAgain) {
+    EffectInstance& second = project().ApplyEffect(*layer_, "Current");
+    Bind(second.Stream(kAmount), R"(effect("Current")(1) + effect('Current')(1))", false);
+    Bind(fx_->Stream(kWhere), R"(effect("Current 2")(3))", true);
+    Bind(layer_->masks[0].outline, R"(var p = effect( "Current" )(3); value)", true);
+    Bind(other_->masks[0].outline, R"(effect("Current")(3); value)", true);
+    const long commands = static_cast<long>(host_.command_log().size());
+
+    project().RenameInstance(*layer_, fx_->effect(), "Lead");
+
+    EXPECT_EQ(bound_, (std::vector<std::string>{R"(effect("Lead")(1) + effect('Current')(1))",
+                                                R"(var p = effect( "Lead" )(3); value)"}));
+    EXPECT_EQ(second.Stream(kAmount).ExpressionSource(), bound_[0]);
+    EXPECT_FALSE(second.Stream(kAmount).HasExpression());
+    EXPECT_TRUE(layer_->masks[0].outline.HasExpression());
+    EXPECT_EQ(fx_->Stream(kWhere).ExpressionSource(), R"(effect("Current 2")(3))");
+    EXPECT_EQ(other_->masks[0].outline.ExpressionSource(), R"(effect("Current")(3); value)");
+    EXPECT_EQ(static_cast<long>(host_.command_log().size()), commands);
+}
+
+// Where the old name found another effect, the expressions meant that one
+// and stay as they are.
+TEST_F(RenameRewriteTest, ALowerEffectOfTheSameNameLeavesTheExpressionsAlone) {
+    EffectInstance& second = project().ApplyEffect(*layer_, "Current");
+    project().RenameInstance(*layer_, second.effect(), "Current");
+    Bind(layer_->masks[0].outline, R"(effect("Current")(3); value)", true);
+    project().RenameInstance(*layer_, second.effect(), "Second");
+    EXPECT_EQ(bound_, std::vector<std::string>{});
+    EXPECT_EQ(project().EffectNamed(*layer_, "Current"), &fx_->effect());
 }
 
 }  // namespace
