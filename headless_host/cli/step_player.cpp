@@ -118,6 +118,16 @@ void Execute(RunState& state, project::Layer& layer, const project_file::Execute
     state.progress.Finish();
 }
 
+// The user renames the instance in the Effect Controls panel; the host
+// rewrites the expressions that name it and tells the effect nothing.
+void Rename(RunState& state, project::Layer& layer, const project_file::RenameStep& rename, const std::string& path) {
+    host::EffectInstance& instance = FindInstance(state.project, layer, rename.effect, FieldPath(path, "effect"));
+    if (const std::optional<std::string> problem = host::InstanceNameProblem(rename.name)) {
+        throw RunError(FieldPath(path, "name"), *problem);
+    }
+    state.project.RenameInstance(layer, instance.effect(), rename.name);
+}
+
 void Play(RunState& state, const project_file::Step& step, const Failures& before) {
     project::Layer& layer = state.project.composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
@@ -131,8 +141,10 @@ void Play(RunState& state, const project_file::Step& step, const Failures& befor
                      Change::kAsUser);
     } else if (const auto* render = std::get_if<project_file::RenderStep>(&step.action)) {
         Render(state, layer, *render, before, path);
+    } else if (const auto* execute = std::get_if<project_file::ExecuteStep>(&step.action)) {
+        Execute(state, layer, *execute, FieldPath(path, "execute"));
     } else {
-        Execute(state, layer, std::get<project_file::ExecuteStep>(step.action), FieldPath(path, "execute"));
+        Rename(state, layer, std::get<project_file::RenameStep>(step.action), FieldPath(path, "rename"));
     }
 }
 

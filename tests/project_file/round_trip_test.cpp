@@ -36,6 +36,7 @@ ProjectDescription ResultLike() {
     baker.controls[2].ui = ControlUi{"Bake", false, false};
 
     p.steps.push_back(testing::MakeStep(1, RenderStep{false, 1, 1}));
+    p.steps.push_back(testing::MakeStep(0, RenameStep{"Tip", "Zürich \"Ä\" \\ 東京"}));
     RunReport& report = p.report.emplace();
     report.messages = {{"PF_Cmd_USER_CHANGED_PARAM", "ERROR", true},
                        {"PF_Cmd_SMART_PRE_RENDER", "No Knotwell", false}};

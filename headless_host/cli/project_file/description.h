@@ -195,9 +195,16 @@ struct ExecuteStep {
     bool operator==(const ExecuteStep&) const = default;
 };
 
+// Renames an instance as the user does in the Effect Controls panel.
+struct RenameStep {
+    EffectRef effect;
+    std::string name;
+    bool operator==(const RenameStep&) const = default;
+};
+
 struct Step {
     int layer = 0;  // index into ProjectDescription::layers
-    std::variant<ApplyStep, SetStep, RenderStep, ExecuteStep> action;
+    std::variant<ApplyStep, SetStep, RenderStep, ExecuteStep, RenameStep> action;
     SourcePath path;
     bool operator==(const Step&) const = default;
 };

@@ -365,12 +365,12 @@ Step ReadStep(const Json& json, const std::string& path, const std::vector<Layer
     const Frames frames{layers[result.layer].duration};
 
     std::optional<std::string> action;
-    for (const char* name : {"apply", "set", "render", "execute"}) {
+    for (const char* name : {"apply", "set", "render", "execute", "rename"}) {
         if (step.Find(name) == nullptr) continue;
         if (action) Fail(path, "a step does one thing, not both \"" + *action + "\" and \"" + name + "\"");
         action = name;
     }
-    if (!action) Fail(path, "a step needs one of \"apply\", \"set\", \"render\" or \"execute\"");
+    if (!action) Fail(path, "a step needs one of \"apply\", \"set\", \"render\", \"execute\" or \"rename\"");
 
     const Json& body = step.Get(*action);
     const std::string body_path = step.PathOf(*action);
@@ -380,8 +380,13 @@ Step ReadStep(const Json& json, const std::string& path, const std::vector<Layer
         result.action = ReadSet(body, body_path, frames);
     } else if (*action == "render") {
         result.action = ReadRender(body, body_path, frames);
-    } else {
+    } else if (*action == "execute") {
         result.action = ExecuteStep{ReadEffectRef(body, body_path)};
+    } else {
+        // The name is the panel's to take or refuse, when the step is played.
+        const ObjectReader rename(body, body_path);
+        result.action = RenameStep{ReadEffectRef(rename.Get("effect"), rename.PathOf("effect")),
+                                   String(rename.Get("name"), rename.PathOf("name"))};
     }
     return result;
 }
