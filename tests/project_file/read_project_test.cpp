@@ -132,6 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{Project(R"("effects": [{"effect": "Knotwell", "name": "A"}])",
                          R"("steps": [{"apply": {"effect": "Knotwell", "name": "A"}}])"),
                  "steps[0].apply.name", "another effect"},
+        // The host.
+        BadInput{Project("", R"("host": {})"), "host", "give a \"release\", \"expressions\" or both"},
+        BadInput{Project("", R"("host": {"release": ""})"), "host.release", "cannot be empty"},
+        BadInput{Project("", R"("host": {"expressions": "JavaScript"})"), "host.expressions",
+                 "expected \"javascript\" or \"legacy\", got \"JavaScript\""},
+        BadInput{Project("", R"("host": {"expressions": "legacy", "engine": 1})"), "host.engine",
+                 "unknown field; known here: release, expressions"},
         // Result sections.
         BadInput{Project("", R"("host_calls": {"total": -1})"), "host_calls.total", "from 0"},
         BadInput{Project("", R"("messages": [{"command": "PF_Cmd_RENDER"}])"), "messages[0]",

@@ -44,6 +44,7 @@ ProjectDescription ResultLike() {
     report.host_calls.total = 12;
     report.host_calls.by_name = {{"AEGP_GetNewStreamValue", 7}, {"PF_UpdateParamUI", 5}};
     p.release = "CC 2015";
+    p.expressions = "legacy";
     report.plugins = {{"Knotwell", "Knotwell by Brenlow", "13.28", "current", "CC 2015 (interface 13.9)"}};
     report.refusals = {{"Knotwell", "PF_Cmd_RENDER", "suite \"PF AE App Suite\" version 1", 3}, {"", "", "unimplemented host function blend", 1}};
     return p;

@@ -73,7 +73,7 @@ const Shape kMessages{.fields = {}, .item = &kMessage};
 const Shape kCallCounts{.fields = {}, .any_field = &kValue};
 const Shape kHostCalls{.fields = {{"total", &kValue}, {"by_name", &kCallCounts}}};
 
-const Shape kHost{.fields = {{"release", &kValue}}};
+const Shape kHost{.fields = {{"release", &kValue}, {"expressions", &kValue}}};
 
 const Shape kPlugin{.fields = {{"name", &kValue},
                                {"match_name", &kValue},

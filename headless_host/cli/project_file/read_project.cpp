@@ -11,6 +11,7 @@
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/project_file/json_reading.h"
 #include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/expressions/expression_language.h"
 
 namespace knotwell::project_file {
 namespace {
@@ -447,10 +448,27 @@ RunReport ReadReport(const ObjectReader& top) {
     return report;
 }
 
+// ---- the host ----
+
+void ReadHost(const ObjectReader& host, ProjectDescription& project) {
+    if (host.Find("release") == nullptr && host.Find("expressions") == nullptr) {
+        Fail(host.path(), "give a \"release\", \"expressions\" or both");
+    }
+    project.release = host.NonEmptyString("release", "");
+    if (const Json* expressions = host.Find("expressions")) {
+        const std::string path = host.PathOf("expressions");
+        project.expressions = String(*expressions, path);
+        if (!expressions::ExpressionLanguageNamed(project.expressions)) {
+            Fail(path, "expected \"javascript\" or \"legacy\", got \"" + project.expressions + "\"");
+        }
+        project.expressions_path.text = path;
+    }
+}
+
 ProjectDescription ReadDescription(const Json& json) {
     const ObjectReader top(json, "");
     ProjectDescription project;
-    if (const Json* host = top.Find("host")) project.release = ObjectReader(*host, "host").NonEmptyString("release");
+    if (const Json* host = top.Find("host")) ReadHost(ObjectReader(*host, "host"), project);
     project.composition = ReadComposition(top.Get("composition"));
 
     const Json& layers = top.Get("layers");

@@ -214,7 +214,10 @@ void WriteReport(const RunReport& report, Json& json) {
 
 std::string WriteProject(const ProjectDescription& project) {
     Json json = Json::object();
-    if (!project.release.empty()) json["host"] = {{"release", project.release}};
+    Json host = Json::object();
+    if (!project.release.empty()) host["release"] = project.release;
+    if (!project.expressions.empty()) host["expressions"] = project.expressions;
+    if (!host.empty()) json["host"] = std::move(host);
     json["composition"] = CompositionJson(project.composition);
     Json& layers = json["layers"] = Json::array();
     for (const LayerDescription& layer : project.layers) layers.push_back(LayerJson(layer));
