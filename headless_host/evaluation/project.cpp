@@ -105,7 +105,8 @@ void Project::RenameInExpressions(project::Layer& layer, std::string_view old_na
     const auto rewrite = [&](const StreamTarget& target) {
         project::Stream& stream = *target.stream;
         if (stream.ExpressionSource().empty()) return;
-        const std::optional<std::string> renamed = RenameEffectInExpression(stream.ExpressionSource(), old_name, new_name);
+        const std::optional<std::string> renamed =
+            RenameEffectInExpression(stream.ExpressionSource(), old_name, new_name);
         if (!renamed) return;
         const bool enabled = stream.HasExpression();
         BindExpression(target, *renamed);

@@ -85,7 +85,8 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
         {"flag_release_under_file", R"({"release": "newest", "expressions": "javascript"})", {"--release", "CC 2017"},
          1, "host.expressions: " + refused + "CC 2017 (interface 13.13), which has only the legacy engine"},
         {"flag_before_cc2019", "", {"--expressions", "javascript"}, 2,
-         "--expressions: " + refused + "CS5 (interface 13.0), which has only the legacy engine (see knotwell-host --help)"},
+         "--expressions: " + refused +
+             "CS5 (interface 13.0), which has only the legacy engine (see knotwell-host --help)"},
         {"file_unknown", R"({"expressions": "jscript"})", {}, 1,
          "{dir}/p.json: host.expressions: expected \"javascript\" or \"legacy\", got \"jscript\""},
         {"file_empty_host", "{}", {}, 1, "{dir}/p.json: host: give a \"release\", \"expressions\" or both"},

@@ -127,6 +127,22 @@ TEST(Rename, ANameInSingleQuotesIsLeftAndNoLongerFound) {
     }
 }
 
+// An expression that fails after the rename is named with the instance's
+// new name.
+TEST(Rename, AFailureAfterTheRenameNamesTheInstanceByItsNewName) {
+    try {
+        RunDescription(Read(R"json({"composition": {"width": 40, "height": 30, "frame_rate": 30, "duration": 3},
+          "layers": [{"name": "Solid", "masks": [{"vertices": [{"x": 1, "y": 2}, {"x": 20, "y": 20}]}],
+                      "effects": [{"effect": "Knotwell", "name": "Old",
+                                   "controls": {"Point": {"value": [1, 2], "expression": "time > 0 ? nothing : value"}}}]}],
+          "steps": [{"render": {"frame": 0}}, {"rename": {"effect": "Old", "name": "Lead"}}, {"render": {"frame": 1}}]})json"));
+        ADD_FAILURE() << "the run went on";
+    } catch (const cli::RunError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("steps[2]: layer \"Solid\", effect \"Lead\", control \"Point\": ", 0), 0u)
+            << error.what();
+    }
+}
+
 // Renamed to the name of an instance above it, Reader is not found by that
 // name: the topmost is, also by the expression of B that named Reader.
 TEST(Rename, EqualNamesFindTheTopmostInstance) {
