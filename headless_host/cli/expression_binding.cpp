@@ -69,7 +69,7 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
 expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
     return [&state, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
                             std::string* error) -> std::optional<project::StreamValue> {
-        const project::Effect* effect = state.names.Find(layer, effect_name);
+        const project::Effect* effect = state.project.EffectNamed(layer, effect_name);
         host::EffectInstance* other = effect ? state.project.InstanceOf(*effect) : nullptr;
         if (other == nullptr) {
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
@@ -136,20 +136,27 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
         return;
     }
     project::Layer& layer = instance.layer();
-    const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
-                              "\", control \"" + ControlLabel(instance, index) + "\"";
     project::Expression expression = expressions::MakeStreamExpression(
         state.engine, source, TimingOf(state, layer), instance.Stream(index),
-        {ReaderOf(state, layer), MaskReaderOf(state, layer)}, where);
-    // A result the plug-in would get held at the edge of its range is an
-    // error of the expression, as a result of the wrong shape is.
-    project::Expression checked = [&state, def = instance.Definition(index), where, expression = std::move(expression)](
+        {ReaderOf(state, layer), MaskReaderOf(state, layer)}, "");
+    // A failure names the instance as it is named when it fails, which a
+    // rename may have changed since. A result the plug-in would get held
+    // at the edge of its range is an error of the expression, as a result
+    // of the wrong shape is.
+    project::Expression checked = [&state, &layer, &effect = instance.effect(), def = instance.Definition(index),
+                                   control = ControlLabel(instance, index), expression = std::move(expression)](
                                       project::Ticks time, const project::StreamValue& value) {
-        project::StreamValue result = expression(time, value);
-        if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
-            throw expressions::ExpressionError(where + ": " + *problem);
+        try {
+            project::StreamValue result = expression(time, value);
+            if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
+                throw expressions::ExpressionError(*problem);
+            }
+            return result;
+        } catch (const expressions::ExpressionError& failed) {
+            throw expressions::ExpressionError("layer \"" + layer.name + "\", effect \"" +
+                                               state.project.InstanceName(layer, effect) + "\", control \"" +
+                                               control + "\": " + failed.what());
         }
-        return result;
     };
     instance.SetExpression(index, Tracked(state, instance.Stream(index), std::move(checked)), source);
 }

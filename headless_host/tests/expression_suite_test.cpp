@@ -21,7 +21,6 @@ protected:
         project().SetExpressionBinder([this](const StreamTarget& target, const std::string& source) {
             cli::BindStreamExpression(state_, target, source);
         });
-        state_.names.NameNew(*layer_);
         project().AddMask(*layer_, Square(10)).name = "Box";
     }
     void TearDown() override {

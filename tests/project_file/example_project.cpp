@@ -74,6 +74,7 @@ ProjectDescription ExpectedExample() {
         MakeStep(0, apply),
         MakeStep(0, ExecuteStep{"Knotwell Maker"}),
         MakeStep(0, SetStep{"Tip", Control("Symmetric", true)}),
+        MakeStep(0, RenameStep{"Tip", "Apex"}),
         MakeStep(0, SetStep{0, no_expression}),
         MakeStep(0, RenderStep{false, 0, 9}),
         MakeStep(0, RenderStep{true, 0, 0}),
