@@ -183,7 +183,9 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     }
     const pf::RunReport& report = *result.report;
     PrintReleases(report.plugins, result.release, out);
-    if (HasExpressions(result)) out << "  expressions: the " << result.expressions << " engine\n";
+    if (const auto language = expressions::ExpressionLanguageNamed(result.expressions); language && HasExpressions(result)) {
+        out << "  expressions: " << expressions::ExpressionLanguageTitle(*language) << "\n";
+    }
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
         << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";

@@ -105,9 +105,7 @@ const Case kCases[] = {
                            {"render": "all"})"),
      1,
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": SyntaxError: parse error (line 1, end of "
-     "input); this host's JavaScript engine reads ECMAScript 5.1 with Duktape's few ES2015 additions, not the "
-     "ECMAScript 2018 of After Effects' JavaScript engine: no let, arrow functions, template strings, classes, "
-     "default parameters, spread or destructuring (const is read as var)"},
+     "input), in the legacy ExtendScript engine (ECMAScript 3)"},
     {"expression_beyond_fixed_range", kRun,
      Project(kKnotwell, R"({"set": {"effect": 0, "control": "Point", "expression": "[value[0], -1e6]"}},
                            {"render": "all"})"),
@@ -119,7 +117,8 @@ const Case kCases[] = {
                              {"render": {"frame": 0}})js"),
      1,
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": effect(\"Knotwell\")(\"Point\") is "
-     "itself waiting for this expression: the expressions read one another in a cycle"},
+     "itself waiting for this expression: the expressions read one another in a cycle, in the legacy ExtendScript "
+     "engine (ECMAScript 3)"},
     {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1,
      "no plug-in folder {dir}/none"},
     // The output folder is checked before the plug-ins are even looked for.
@@ -166,10 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCases),
 // One instance's expression cannot change what another's gives, nor its
 // own next evaluation: the driven vertex lands where its own expression
 // puts it, and a counter kept in a global does not keep the frame from
-// settling.
+// settling. In the JavaScript engine, which has the ES5 built-in used.
 TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
     const ScratchFolder folder;
-    folder.Write("p.json", R"({"composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
+    folder.Write("p.json", R"({"host": {"release": "newest"},
+        "composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
         "layers": [{"masks": [{"vertices": [{"x": 1, "y": 2}, {"x": 50, "y": 50}]}],
                     "effects": [
           {"effect": "Knotwell", "controls": {"Index": 0, "No": 1, "12": true, "Point": {"value": [50, 50],
@@ -181,7 +181,7 @@ TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
                                                (folder.path() / "out").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("3 frames rendered\n"), std::string::npos) << run.out;  // all settled
-    EXPECT_NE(ReadFile(folder.path() / "out" / "result.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
+    EXPECT_NE(ReadFile(folder.path() / "out" / "shapes.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
 }
 
 // The version the property lists carry (525825: 1.0.0, release, build 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/cli/expression_language_choice.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/releases.h"
@@ -110,7 +111,9 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
         ASSERT_TRUE(result.ok()) << project_file::ToString(result.error());
         EXPECT_EQ(result.value().expressions, c.shown);
         EXPECT_EQ(result.value().release, c.release);
-        EXPECT_NE(run.out.find("\n  expressions: the " + c.shown + " engine\n"), std::string::npos) << run.out;
+        const std::string title(
+            expressions::ExpressionLanguageTitle(*expressions::ExpressionLanguageNamed(c.shown)));
+        EXPECT_NE(run.out.find("\n  expressions: " + title + "\n"), std::string::npos) << run.out;
     }
 }
 

@@ -33,7 +33,7 @@ std::string Project(const std::string& release, const std::string& box_expressio
 }
 
 constexpr const char* kMoveBox =
-    R"js("createPath(thisProperty.points().map(function (p) { return add(p, [time * 30, 0]); }), thisProperty.inTangents(), thisProperty.outTangents())")js";
+    R"js("var p = thisProperty.points(); for (var i = 0; i < p.length; i++) p[i] = add(p[i], [time * 30, 0]); createPath(p, thisProperty.inTangents(), thisProperty.outTangents())")js";
 
 cli::RunOutcome RunProjectText(const std::string& project) {
     const auto read = pf::ReadProject(project);

@@ -123,7 +123,7 @@ TEST(Rename, ANameInSingleQuotesIsLeftAndNoLongerFound) {
     } catch (const cli::RunError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "steps[2]: layer \"Solid\", mask \"A\", at 0.0333333 s: no effect on layer \"Solid\" is named "
-                  "\"Old\"");
+                  "\"Old\", in the legacy ExtendScript engine (ECMAScript 3)");
     }
 }
 
