@@ -72,8 +72,8 @@ PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mas
         err = ApplyBakerInstance(action, baker, d);
     }
     // The new instances drive their masks through the masks' expressions.
-    std::vector<A_long> left_alone;
-    if (!err && DrivesThroughExpressions(action.in_data)) err = SyncPathExpressions(action, knotwell, &left_alone);
+    SyncReport report;
+    if (!err && DrivesThroughExpressions(action.in_data)) err = SyncPathExpressions(action, knotwell, &report);
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
     return err;
 }
