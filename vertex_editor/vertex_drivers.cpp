@@ -101,7 +101,9 @@ PF_Err FindEarlierDriver(const ActionContext& action, A_long mask_index, A_long 
     bool first_found = false;
     std::u16string first;
     if (!err) {
-        err = ForEachVertexDriver(action, knotwell, UnreadableKey::kOtherEffect, mask_index,
+        // Without an effect's key there is no telling whether it drives the
+        // vertex first: the link ends with the host's code.
+        err = ForEachVertexDriver(action, knotwell, UnreadableKey::kFails, mask_index,
                                   [&](AEGP_EffectRefH instance, AEGP_EffectIndex, A_long driven) -> PF_Err {
                                       if (first_found || driven != vertex) return PF_Err_NONE;
                                       first_found = true;
