@@ -64,14 +64,17 @@ std::string Utf8(std::u16string_view text) {
 }  // namespace
 
 PF_Err ForEachVertexDriver(const ActionContext& action, AEGP_InstalledEffectKey knotwell, UnreadableKey unreadable,
-                           A_long mask_index, const VisitDriver& visit) {
-    return ForEachActiveInstance(action, knotwell, unreadable, [&](AEGP_EffectRefH instance, AEGP_EffectIndex index) {
-        A_long vertex = 0;
-        bool drives = false;
-        PF_Err err = DrivenVertex(action, instance, mask_index, &vertex, &drives);
-        if (!err && drives) err = visit(instance, index, vertex);
-        return err;
-    });
+                           A_long mask_index, const VisitDriver& visit, const std::function<bool()>& done) {
+    return ForEachActiveInstance(
+        action, knotwell, unreadable,
+        [&](AEGP_EffectRefH instance, AEGP_EffectIndex index) {
+            A_long vertex = 0;
+            bool drives = false;
+            PF_Err err = DrivenVertex(action, instance, mask_index, &vertex, &drives);
+            if (!err && drives) err = visit(instance, index, vertex);
+            return err;
+        },
+        done);
 }
 
 PF_Err InstanceName(const ActionContext& action, AEGP_EffectRefH instance, std::u16string* name) {
@@ -97,18 +100,21 @@ PF_Err FindEarlierDriver(const ActionContext& action, A_long mask_index, A_long 
     *left = LeftVertex{mask_index, vertex, {}, {}};
     AEGP_InstalledEffectKey knotwell = AEGP_InstalledEffectKey_NONE;
     PF_Err err = action.suites.EffectSuite3()->AEGP_GetInstalledKeyFromLayerEffect(action.self, &knotwell);
-    // The first instance that names the vertex drives it.
+    // The first instance that names the vertex drives it; the walk ends
+    // there.
     bool first_found = false;
     std::u16string first;
     if (!err) {
         // Without an effect's key there is no telling whether it drives the
         // vertex first: the link ends with the host's code.
-        err = ForEachVertexDriver(action, knotwell, UnreadableKey::kFails, mask_index,
-                                  [&](AEGP_EffectRefH instance, AEGP_EffectIndex, A_long driven) -> PF_Err {
-                                      if (first_found || driven != vertex) return PF_Err_NONE;
-                                      first_found = true;
-                                      return InstanceName(action, instance, &first);
-                                  });
+        err = ForEachVertexDriver(
+            action, knotwell, UnreadableKey::kFails, mask_index,
+            [&](AEGP_EffectRefH instance, AEGP_EffectIndex, A_long driven) -> PF_Err {
+                if (driven != vertex) return PF_Err_NONE;
+                first_found = true;
+                return InstanceName(action, instance, &first);
+            },
+            [&] { return first_found; });
     }
     // An instance knows itself among the layer's only by the name the
     // panel shows, as the mask's expression does.

@@ -19,9 +19,9 @@ using VisitDriver = std::function<PF_Err(AEGP_EffectRefH instance, AEGP_EffectIn
 // Calls `visit` for each instance that drives a vertex of mask
 // `mask_index`, in the layer's order, with the vertex it names (which may
 // lie outside the mask). The walk stops at the first failure, whose code
-// is returned.
+// is returned, and before the next effect once `done` (when given) says so.
 PF_Err ForEachVertexDriver(const ActionContext& action, AEGP_InstalledEffectKey knotwell, UnreadableKey unreadable,
-                           A_long mask_index, const VisitDriver& visit);
+                           A_long mask_index, const VisitDriver& visit, const std::function<bool()>& done = {});
 
 // The instance's name as the Effect Controls panel shows it: the name of
 // its group of streams, the parent of any of its controls' streams.
