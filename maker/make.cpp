@@ -49,7 +49,9 @@ std::string VertexLine(const MaskReport& report) {
 // Shows which mask was made and its vertex range in the Info panel.
 void ShowMaskInfo(const ActionContext& action, A_long mask_index, const MaskReport& report) {
     A_char index_line[32] = {};
-    A_char vertex_line[64] = {};
+    // Room for the longest line VertexLine makes: five numbers of 11
+    // characters and the words, 92 characters in all.
+    A_char vertex_line[128] = {};
     const PF_ANSICallbacks& ansi = action.in_data->utils->ansi;
     ansi.sprintf(index_line, "Index:%d", static_cast<int>(mask_index));
     ansi.sprintf(vertex_line, "%s", VertexLine(report).c_str());
