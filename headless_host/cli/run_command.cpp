@@ -162,7 +162,14 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
         << std::setprecision(2) << seconds << " s; "
         << Count(static_cast<std::size_t>(outcome.frames_rendered), "frame", "frames") << " rendered";
-    if (outcome.unsettled_frames > 0) out << " (" << outcome.unsettled_frames << " did not settle)";
+    if (outcome.unsettled_frames > 0) {
+        out << " (" << outcome.unsettled_frames << " did not settle: ";
+        for (std::size_t i = 0; i < outcome.unsettling.size() && i < kListedLines; ++i) {
+            out << (i > 0 ? ", " : "") << '"' << Printable(outcome.unsettling[i], kMaxNameText) << '"';
+        }
+        if (outcome.unsettling.size() > kListedLines) out << " and " << outcome.unsettling.size() - kListedLines << " more";
+        out << " still changed the project after " << host::Project::kMaxPasses << " passes)";
+    }
     if (outcome.failed_frames > 0) out << " (" << outcome.failed_frames << " answered with an error)";
     out << "\n";
     for (std::size_t i = 0; i < result.layers.size() && i < kListedLines; ++i) {
@@ -266,7 +273,7 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
 
     ShowEffectControls(state.project, progress);
     RunOutcome outcome{DescribeProject(state, description.composition), {}, DescribeShapes(state), state.frames_rendered,
-                       state.unsettled_frames, state.failed_frames, state.frames_written};
+                       state.unsettled_frames, state.unsettling, state.failed_frames, state.frames_written};
     outcome.result.release = description.release;
     outcome.result.expressions = expressions::ExpressionLanguageName(language);
     const project::Composition& comp = state.project.composition();

@@ -39,6 +39,7 @@ struct RunOutcome {
     std::vector<project_file::RenderedLayer> shapes;  // one per layer
     long frames_rendered = 0;
     long unsettled_frames = 0;  // still changing after the host's last pass
+    std::vector<std::string> unsettling;  // the instances that changed them in that pass, each once
     long failed_frames = 0;     // an effect answered the frame with an error
     long frames_written = 0;    // given to the frame writer
 };

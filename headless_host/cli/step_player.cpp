@@ -49,6 +49,10 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
         state.project.RenderFrame(layer, frame * state.project.composition().time_step);
     ++state.frames_rendered;
     if (!result.settled) ++state.unsettled_frames;
+    for (const std::size_t effect : result.unsettling) {
+        const std::string name = state.project.InstanceName(layer, layer.effects[effect]);
+        if (std::ranges::find(state.unsettling, name) == state.unsettling.end()) state.unsettling.push_back(name);
+    }
     // An effect that answered a frame's commands with an error, as the
     // host would show it in an error dialog.
     for (const host::EffectFrame& effect : result.effects) {

@@ -191,6 +191,7 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
         // however many effects it has. The chain holds its image itself,
         // for an effect may be deleted during the pass.
         std::unique_ptr<World> image;
+        std::vector<std::size_t> changed_by;
         // Effects applied during the pass render from the next pass on.
         const std::size_t count = layer.effects.size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -198,7 +199,9 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
             EffectInstance* instance = InstanceOf(layer.effects[i]);
             if (!instance) continue;
             instance->SetInputSource(InputSource(layer, image.get()));
+            const long changes_before_effect = changes_;
             const FrameReply frame = instance->Render(time);
+            if (changes_ != changes_before_effect) changed_by.push_back(i);
             result.effects.push_back({result.passes, i, frame});
             instance->SetInputSource(nullptr);
             instance->input().ReleasePixels();
@@ -211,6 +214,7 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
         }
         if (project::HasPixels(layer.pixels)) result.image = LayerImage(layer, image.get());
         result.settled = changes_ == changes_before;
+        result.unsettling = result.settled ? std::vector<std::size_t>{} : std::move(changed_by);
     }
     result.messages.assign(host_.messages().begin() + static_cast<std::ptrdiff_t>(first_message),
                            host_.messages().end());

@@ -73,6 +73,9 @@ struct RenderResult {
     int passes = 0;
     // False when the project still changed in the last allowed pass.
     bool settled = false;
+    // The effects (in layer order) that changed it in that last pass, when
+    // the frame did not settle.
+    std::vector<std::size_t> unsettling;
     std::vector<EffectFrame> effects;
     std::vector<Message> messages;
     std::vector<InfoText> info;

@@ -184,6 +184,26 @@ TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
     EXPECT_NE(ReadFile(folder.path() / "out" / "shapes.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
 }
 
+// Two instances in a loop, one following the vertex the other drives one
+// pixel past it: no frame settles, and the summary names the two.
+TEST(CommandLine, AFrameThatDoesNotSettleNamesTheInstancesThatStillChangeIt) {
+    const ScratchFolder folder;
+    folder.Write("p.json", R"json({"composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
+        "layers": [{"masks": [{"vertices": [{"x": 10, "y": 20}, {"x": 60, "y": 20}]}],
+                    "effects": [
+          {"effect": "Knotwell", "name": "Follower", "controls": {"Index": 0, "No": 1}},
+          {"effect": "Knotwell", "name": "Pusher", "controls": {"Index": 0, "No": 1, "12": true,
+           "Point": {"value": [60, 20], "expression": "add(effect(\"Follower\")(\"Point\"), [1, 0])"}}}]}],
+        "steps": [{"render": "all"}]})json");
+    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
+                                               (folder.path() / "out").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("3 frames rendered (3 did not settle: \"Follower\", \"Pusher\" still changed the "
+                           "project after 10 passes)\n"),
+              std::string::npos)
+        << run.out;
+}
+
 // The version the property lists carry (525825: 1.0.0, release, build 1);
 // ./knotwell release names the archive and the installer with it.
 TEST(CommandLine, VersionIsTheReleaseVersion) {

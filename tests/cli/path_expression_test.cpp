@@ -10,6 +10,7 @@
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/run_error.h"
+#include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
 namespace {
@@ -35,12 +36,7 @@ std::string Project(const std::string& release, const std::string& box_expressio
 constexpr const char* kMoveBox =
     R"js("var p = thisProperty.points(); for (var i = 0; i < p.length; i++) p[i] = add(p[i], [time * 30, 0]); createPath(p, thisProperty.inTangents(), thisProperty.outTangents())")js";
 
-cli::RunOutcome RunProjectText(const std::string& project) {
-    const auto read = pf::ReadProject(project);
-    EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
-    cli::Progress quiet(std::cerr, false);
-    return cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
-}
+cli::RunOutcome RunProjectText(const std::string& project) { return PlayProjectText(project); }
 
 TEST(PathExpressions, ThePictureShowsTheShapeAfterAndTheResultTheShapeBefore) {
     const cli::RunOutcome outcome = RunProjectText(Project("CC 2018", kMoveBox));

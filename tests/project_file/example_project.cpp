@@ -67,7 +67,7 @@ ProjectDescription ExpectedExample() {
     ApplyStep apply;
     apply.effect.display_name = "Knotwell Maker";
     apply.effect.controls = {Control("All", true)};
-    ControlSetting no_expression = Control(3, std::nullopt);
+    ControlSetting no_expression = Control(8, std::nullopt);
     no_expression.expression = "";
     p.steps = {
         MakeStep(0, RenderStep{false, 0, 0}),
