@@ -62,9 +62,9 @@ void RunSmallProject(const std::string& block) {
         const pf::LayerDescription& layer = outcome.result.layers.at(0);
         std::vector<std::string> names;
         for (const pf::EffectDescription& effect : layer.effects) names.push_back(effect.instance_name);
-        EXPECT_EQ(names, (std::vector<std::string>{"Tip", "Knotwell Maker", "Knotwell", "Knotwell 2", "Knotwell 3",
+        EXPECT_EQ(names, (std::vector<std::string>{"Apex", "Knotwell Maker", "Knotwell", "Knotwell 2", "Knotwell 3",
                                                    "Knotwell 4", "Knotwell Baker"}));
-        const pf::EffectDescription& tip = Named(layer, "Tip");
+        const pf::EffectDescription& tip = Named(layer, "Apex");  // renamed
         EXPECT_EQ(Control(tip, "Symmetric").value, pf::ControlValue{true});
         EXPECT_EQ(Control(tip, "Tan In Angle").expression.value_or(""), "") << "control 8's expression is removed";
         EXPECT_EQ(layer.masks.at(1).keyframes, stroke.keyframes) << "the stroke keeps its two keyframes";
@@ -76,7 +76,9 @@ void RunSmallProject(const std::string& block) {
             const double f = frame.frame / 29.0;
             const std::vector<double>& shown = frame.masks.at(1);
             const double want[] = {40, 120 - 60 * f, 280, 120 + 60 * f};
-            for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown.at(6 * (i / 2) + i % 2), want[i], 1e-9) << frame.frame;
+            // Where the path expression drives the mask, it reads the path
+            // through points(), rounded to four decimals.
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(shown.at(6 * (i / 2) + i % 2), want[i], 5e-5) << frame.frame;
             if (release != "CC 2015") {
                 EXPECT_NEAR(frame.masks.at(0).at(1), 40 - 30 * f, 1e-4) << frame.frame;
             }
@@ -157,10 +159,10 @@ void CheckShapesExcerpt(const std::string& block) {
     ExpectExcerpt(nlohmann::json::parse(json), SmallProjectResults().shapes, "shapes.json");
 }
 
-// A control as a result writes it: "Tan In" of "Tip".
+// A control as a result writes it: "Tan In" of "Tip", renamed "Apex".
 void CheckControlExcerpt(const std::string& block) {
     const nlohmann::json tip = SmallProjectResults().result.at("layers").at(0).at("effects").at(0);
-    ASSERT_EQ(tip.at("name"), "Tip");
+    ASSERT_EQ(tip.at("name"), "Apex");
     ExpectExcerpt(nlohmann::json::parse("{" + block + "}"), tip.at("controls"), "Tip");
 }
 
