@@ -27,7 +27,7 @@ constexpr double kTolerance = 0.001;  // px
 // tangent by an expression; "Sym" mirrors a tangent an expression turns on
 // vertex 3 of "Closed"; "Roto" moves vertex 2 of the RotoBezier "Roto" by
 // an expression.
-std::string Project(const std::string& host) {
+std::string Project(const std::string& host, const std::string& steps = R"({"render": "all"})") {
     return R"json({)json" + host + R"json(
   "composition": {"width": 160, "height": 120, "frame_rate": 10, "duration": 12},
   "layers": [{"name": "Solid",
@@ -51,19 +51,21 @@ std::string Project(const std::string& host) {
         "Tan In Angle": {"value": 0, "expression": "time * 90"}}},
       {"effect": "Knotwell", "name": "Roto", "controls": {"Index": 2, "No": 2, "12": true,
         "Point": {"value": [140, 110], "expression": "[140 + 10 * Math.sin(time * 3), 110]"}}}]}],
-  "steps": [{"render": "all"}]})json";
+  "steps": [)json" + steps + R"json(]})json";
 }
 
-std::vector<pf::RenderedLayer> Shapes(const std::string& host) {
-    const auto read = pf::ReadProject(Project(host));
+cli::RunOutcome Play(const std::string& host, const std::string& steps) {
+    const auto read = pf::ReadProject(Project(host, steps));
     EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
     cli::Progress quiet(std::cerr, false);
     const cli::RunOutcome outcome =
         cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
     EXPECT_EQ(outcome.unsettled_frames, 0);
     EXPECT_TRUE(outcome.result.report && outcome.result.report->leaks.empty());
-    return outcome.shapes;
+    return outcome;
 }
+
+std::vector<pf::RenderedLayer> Shapes(const std::string& host) { return Play(host, R"({"render": "all"})").shapes; }
 
 // The largest difference of any vertex component at any frame.
 double LargestDifference(const std::vector<pf::RenderedLayer>& a, const std::vector<pf::RenderedLayer>& b) {
@@ -100,6 +102,23 @@ TEST(KnotwellExpression, EveryFormDrivesAsThePreRenderDoesInEachReleaseAndEngine
         const double largest = LargestDifference(declared, Shapes(host));
         EXPECT_LE(largest, kTolerance);
         std::cout << "[ engines  ] " << host << " largest difference " << largest << " px" << std::endl;
+    }
+}
+
+// The user renames "Cart" halfway, to a name that needs escaping and is
+// not ASCII: the host rewrites effect("Cart") in Knotwell's text, and the
+// frames after the rename follow the controls with no change to any.
+TEST(KnotwellExpression, ARenamedInstanceKeepsDrivingWithNoControlChange) {
+    const std::string steps = R"({"render": {"from": 0, "to": 4}},
+        {"rename": {"effect": "Cart", "name": "Zürich \"Ä\" \\ 東京"}},
+        {"render": {"from": 5, "to": 11}})";
+    const std::vector<pf::RenderedLayer> declared = Play("", steps).shapes;
+    for (const char* host : {R"("host": {"release": "CC 2018"},)", R"("host": {"release": "newest"},)"}) {
+        SCOPED_TRACE(host);
+        const cli::RunOutcome renamed = Play(host, steps);
+        EXPECT_LE(LargestDifference(declared, renamed.shapes), kTolerance);
+        const std::string text = renamed.result.layers.at(0).masks.at(0).expression.value_or("");
+        EXPECT_NE(text.find(R"(effect("Zürich \"Ä\" \\ 東京"))"), std::string::npos) << text;
     }
 }
 
