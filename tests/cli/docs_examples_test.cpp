@@ -9,8 +9,8 @@
 #include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless_host/cli/project_file/read_project.h"
@@ -27,10 +27,14 @@ const std::filesystem::path kProjectFormat = std::filesystem::path(KNOTWELL_DOCS
 // The text of every ```json block, in the page's order.
 std::vector<std::string> JsonBlocks() {
     const std::string page = ReadFile(kProjectFormat);
-    const std::regex block("```json\n([^`]*)```");
+    constexpr std::string_view kOpen = "```json\n", kClose = "```";
     std::vector<std::string> blocks;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), block); it != std::sregex_iterator(); ++it) {
-        blocks.push_back((*it)[1].str());
+    for (std::size_t at = page.find(kOpen); at != std::string::npos; at = page.find(kOpen, at)) {
+        at += kOpen.size();
+        const std::size_t end = page.find(kClose, at);
+        if (end == std::string::npos) break;
+        blocks.push_back(page.substr(at, end - at));
+        at = end + kClose.size();
     }
     return blocks;
 }
@@ -155,7 +159,9 @@ SmallResults SmallProjectResults() {
 }
 
 void CheckShapesExcerpt(const std::string& block) {
-    const std::string json = std::regex_replace(block, std::regex(R"(, \.\.\.)"), "");
+    // The excerpt's ", ..." stands for what it leaves out.
+    std::string json = block;
+    for (std::size_t at = json.find(", ..."); at != std::string::npos; at = json.find(", ...", at)) json.erase(at, 5);
     ExpectExcerpt(nlohmann::json::parse(json), SmallProjectResults().shapes, "shapes.json");
 }
 
