@@ -66,8 +66,8 @@ PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mas
     for (A_long j = first; j < end && !err; ++j) err = BakeMask(action, knotwell, j);
     // The baked instances, now switched off, leave their masks' expressions,
     // so the keyframes are what the mask shows.
-    std::vector<A_long> left_alone;
-    if (!err && DrivesThroughExpressions(action.in_data)) err = SyncPathExpressions(action, knotwell, &left_alone);
+    SyncReport report;
+    if (!err && DrivesThroughExpressions(action.in_data)) err = SyncPathExpressions(action, knotwell, &report);
     return err;
 }
 

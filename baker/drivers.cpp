@@ -1,40 +1,16 @@
 #include "baker/drivers.h"
 
-#include <array>
-#include <cmath>
-
-#include "frame/layer_instances.h"
-#include "frame/param_values.h"
-#include "vertex_editor/params.h"
+#include "vertex_editor/vertex_drivers.h"
 
 namespace knotwell {
 namespace {
 
-// An active Knotwell instance: when its raw "Index" names the mask and its
-// "ON" box is set, it drives the vertex its raw "No" names.
-PF_Err ConsiderInstance(const ActionContext& action, AEGP_EffectRefH instance, A_long mask_index,
-                        AEGP_EffectIndex effect_index, DriverTable& drivers, bool* found) {
-    // Expressions on these three are not looked at: the raw values decide
-    // which vertex an instance drives.
-    constexpr bool kPreExpression = true;
-    constexpr PF_ParamIndex kChoice[] = {kKnotwellIndex, kKnotwellOn};
-    constexpr PF_ParamIndex kVertex[] = {kKnotwellNo};
-    std::array<AEGP_StreamVal2, kKnotwellParamCount> raw{};
-    PF_Err err = ReadParams(action.suites, action.plugin_id, instance, action.now, kPreExpression,
-                            kChoice, raw);
-    if (err || raw[kKnotwellIndex].one_d != mask_index || raw[kKnotwellOn].one_d == 0.0) return err;
-    err = ReadParams(action.suites, action.plugin_id, instance, action.now, kPreExpression, kVertex,
-                     raw);
-    if (err) return err;
-
-    const double vertex = std::trunc(raw[kKnotwellNo].one_d + 0.5);
-    // An instance naming a vertex the mask does not have drives nothing and
-    // is left switched on.
-    if (vertex >= 0.0 && vertex < static_cast<double>(drivers.size())) {
-        drivers[static_cast<std::size_t>(vertex)].effect_index = effect_index;
-        *found = true;
-    }
-    return PF_Err_NONE;
+// Clears the effect's active flag.
+PF_Err SwitchOff(const AEGP_EffectSuite3* effects, AEGP_EffectRefH effect) {
+    AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
+    PF_Err err = effects->AEGP_GetEffectFlags(effect, &flags);
+    if (!err) err = effects->AEGP_SetEffectFlags(effect, AEGP_EffectFlags_ACTIVE, flags & ~AEGP_EffectFlags_ACTIVE);
+    return err;
 }
 
 }  // namespace
@@ -53,10 +29,22 @@ PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell
                    A_long mask_index, DriverTable& drivers, bool* found) {
     *found = false;
     // An effect whose key cannot be read is not taken for an instance.
-    return ForEachActiveInstance(action, knotwell, UnreadableKey::kOtherEffect,
-                                 [&](AEGP_EffectRefH instance, AEGP_EffectIndex index) {
-                                     return ConsiderInstance(action, instance, mask_index, index, drivers, found);
-                                 });
+    return ForEachVertexDriver(action, knotwell, UnreadableKey::kOtherEffect, mask_index,
+                               [&](AEGP_EffectRefH, AEGP_EffectIndex index, A_long vertex) -> PF_Err {
+                                   // An instance naming a vertex the mask does not have
+                                   // drives nothing and is left switched on.
+                                   if (vertex < 0 || vertex >= static_cast<A_long>(drivers.size())) {
+                                       return PF_Err_NONE;
+                                   }
+                                   Driver& driver = drivers[static_cast<std::size_t>(vertex)];
+                                   if (driver.effect_index < 0) {
+                                       driver.effect_index = index;
+                                   } else {
+                                       driver.yielding.push_back(index);
+                                   }
+                                   *found = true;
+                                   return PF_Err_NONE;
+                               });
 }
 
 PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers) {
@@ -77,13 +65,15 @@ PF_Err SwitchOffDrivers(const ActionContext& action, DriverTable& drivers, PF_Er
     for (Driver& driver : drivers) {
         KeepFirst(err, driver.ReleaseStreams());
         if (!driver.ref) continue;
-        AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
-        if (!err) err = effects->AEGP_GetEffectFlags(driver.ref.get(), &flags);
-        if (!err) {
-            err = effects->AEGP_SetEffectFlags(driver.ref.get(), AEGP_EffectFlags_ACTIVE,
-                                               flags & ~AEGP_EffectFlags_ACTIVE);
-        }
+        if (!err) err = SwitchOff(effects, driver.ref.get());
         KeepFirst(err, driver.ref.Release());
+        for (std::size_t y = 0; y < driver.yielding.size() && !err; ++y) {
+            EffectRef yielding(effects->AEGP_DisposeEffect);
+            err = effects->AEGP_GetLayerEffectByIndex(action.plugin_id, action.layer, driver.yielding[y],
+                                                      yielding.out());
+            if (!err) err = SwitchOff(effects, yielding.get());
+            KeepFirst(err, yielding.Release());
+        }
     }
     return err;
 }

@@ -43,6 +43,9 @@ public:
     PF_Err ReleaseStreams();
 
     AEGP_EffectIndex effect_index = -1;  // in the layer's effect list; -1: not driven
+    // Later instances that name the vertex too and leave it to this one;
+    // switched off with it, so that none takes the baked vertex over.
+    std::vector<AEGP_EffectIndex> yielding;
     EffectRef ref;                       // obtained for the sampling
     bool still_written = false;          // its still vertex is in a still mask shape
 
@@ -64,9 +67,8 @@ using DriverTable = std::vector<Driver>;
 DriverTable MakeDriverTable(const ActionContext& action, A_long vertex_count);
 
 // Scans the layer's active effects for Knotwell instances that drive a
-// vertex of mask `mask_index`, going by their raw "Index", "No" and "ON" at
-// the current time; the latest in the effect list wins a vertex. *found
-// tells whether any vertex is driven.
+// vertex of mask `mask_index` (vertex_editor/vertex_drivers): the first in
+// the effect list wins a vertex. *found tells whether any vertex is driven.
 PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
                    A_long mask_index, DriverTable& drivers, bool* found);
 
@@ -75,7 +77,8 @@ PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell
 PF_Err ReferToDrivers(const ActionContext& action, DriverTable& drivers);
 
 // Takes the running code: each driver's streams are given back, then,
-// while the code is 0, the driver is switched off (active flag cleared).
+// while the code is 0, the driver and the instances yielding to it are
+// switched off (active flag cleared).
 // Every stream and reference is given back whatever the code; the updated
 // code is returned.
 PF_Err SwitchOffDrivers(const ActionContext& action, DriverTable& drivers, PF_Err err);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "baker/keyframe_batch.h"
+#include "frame/keyframe_batch.h"
 #include "baker/stream_variation.h"
 
 namespace knotwell {

@@ -3,11 +3,11 @@
 namespace knotwell {
 
 PF_Err ForEachActiveInstance(const ActionContext& action, AEGP_InstalledEffectKey key, UnreadableKey unreadable,
-                             const VisitInstance& visit) {
+                             const VisitInstance& visit, const std::function<bool()>& done) {
     const AEGP_EffectSuite3* effects = action.suites.EffectSuite3();
     A_long count = 0;
     PF_Err err = effects->AEGP_GetLayerNumEffects(action.layer, &count);
-    for (AEGP_EffectIndex i = 0; !err && i < count; ++i) {
+    for (AEGP_EffectIndex i = 0; !err && i < count && !(done && done()); ++i) {
         EffectRef effect(effects->AEGP_DisposeEffect);
         AEGP_EffectFlags flags = AEGP_EffectFlags_NONE;
         bool instance = false;

@@ -19,8 +19,9 @@ using VisitInstance = std::function<PF_Err(AEGP_EffectRefH instance, AEGP_Effect
 // Calls `visit` for each active effect of the action's layer whose installed
 // key is `key`, in the layer's order, with a reference held for the call.
 // Every reference is given back; the walk stops at the first failure, whose
-// code is returned.
+// code is returned, and before the next effect once `done` (when given)
+// says so.
 PF_Err ForEachActiveInstance(const ActionContext& action, AEGP_InstalledEffectKey key, UnreadableKey unreadable,
-                             const VisitInstance& visit);
+                             const VisitInstance& visit, const std::function<bool()>& done = {});
 
 }  // namespace knotwell

@@ -1,12 +1,7 @@
 #include "frame/mask_outline.h"
 
 namespace knotwell {
-namespace {
 
-// An open outline has one vertex more than segments, a closed one as many;
-// an outline without segments counts as empty whatever its openness, so
-// that no vertex of an empty mask is ever read. *count stays untouched when
-// a host call fails.
 PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOutlineValH outline,
                             A_long* count) {
     A_Boolean open = false;
@@ -16,8 +11,6 @@ PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOut
     if (!err) *count = open && segments > 0 ? segments + 1 : segments;
     return err;
 }
-
-}  // namespace
 
 PF_Err OpenMask(const ActionContext& action, A_long mask_index, OpenedMask& opened, bool shown) {
     SuiteHandler& suites = action.suites;

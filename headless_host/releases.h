@@ -1,7 +1,8 @@
 // The releases of After Effects and the effect interface version each
 // reports in PF_InData.version. A release decides what the host lets an
 // effect do: from CC 2015 it renders on a thread of its own that may not
-// change the project; from CC 2018 a mask path can hold an expression.
+// change the project; from CC 2018 a mask path can hold an expression;
+// from CC 2019 expressions may run in the JavaScript engine.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,7 @@ std::span<const Release> Releases();
 // The interface versions the rules below start at.
 inline constexpr InterfaceVersion kRenderThreadFrom{13, 9};       // CC 2015
 inline constexpr InterfaceVersion kPathExpressionsFrom{13, 15};   // CC 2018
+inline constexpr InterfaceVersion kJavaScriptExpressionsFrom{13, 16};  // CC 2019 (16.0)
 inline constexpr InterfaceVersion kMultiFrameRenderingFrom{13, 27};  // 2022
 
 // A release a user names: a name of the table ("CS5", "CC 2015", "cc2015"

@@ -3,6 +3,7 @@
 #include "baker/params.h"
 #include "frame/param_setup.h"
 #include "frame/param_write.h"
+#include "maker/vertex_keys.h"
 #include "vertex_editor/geometry.h"
 #include "vertex_editor/params.h"
 
@@ -30,11 +31,13 @@ PF_Err ApplyEffect(const ActionContext& action, AEGP_InstalledEffectKey key, Set
 
 }  // namespace
 
-PF_Err ApplyVertexInstance(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
-                           A_long mask_index, A_long vertex_number, AEGP_MaskOutlineValH outline) {
+PF_Err ApplyVertexInstance(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index,
+                           A_long vertex_number, AEGP_MaskOutlineValH outline, const MaskAnimation& animation,
+                           A_long* key_times) {
+    *key_times = 0;
     return ApplyEffect(action, knotwell, [&](AEGP_EffectRefH instance) {
         AEGP_MaskVertex vertex{};
-        const PF_Err err = action.suites.MaskOutlineSuite()->AEGP_GetMaskOutlineVertexInfo(
+        PF_Err err = action.suites.MaskOutlineSuite()->AEGP_GetMaskOutlineVertexInfo(
             outline, vertex_number, &vertex);
         if (err) return err;
         // Both tangent forms are written, so switching "Coordinate" later
@@ -54,8 +57,9 @@ PF_Err ApplyVertexInstance(const ActionContext& action, AEGP_InstalledEffectKey 
             {kKnotwellSymmetric, 0.0},
             {kKnotwellOn, 1.0},
         };
-        return WriteParams(action.suites, action.plugin_id, instance, action.now, writes,
-                           kKnotwellSetOrder);
+        err = WriteParams(action.suites, action.plugin_id, instance, action.now, writes, kKnotwellSetOrder);
+        if (!err && animation.Keyed()) err = KeyVertexControls(action, instance, animation, vertex_number, key_times);
+        return err;
     });
 }
 

@@ -10,6 +10,7 @@
 #include "frame/param_values.h"
 #include "vertex_editor/params.h"
 #include "vertex_editor/path_expression.h"
+#include "vertex_editor/vertex_drivers.h"
 
 namespace knotwell {
 namespace {
@@ -17,27 +18,6 @@ namespace {
 using MaskDrivers = std::vector<std::vector<PathDriver>>;
 
 A_long Whole(double value) { return static_cast<A_long>(std::lround(value)); }
-
-// The name the Effect Controls panel shows for the instance: the name of
-// its stream group, the parent of any of its controls' streams.
-PF_Err InstanceName(const ActionContext& action, AEGP_EffectRefH effect, std::u16string* name) {
-    const suite::Stream* streams = action.suites.StreamSuite();
-    // Had before the name is: a suite that cannot be had must not strand it.
-    const AEGP_MemorySuite1* memory = action.suites.MemorySuite();
-    StreamRef control(streams->AEGP_DisposeStream);
-    StreamRef group(streams->AEGP_DisposeStream);
-    AEGP_MemHandle text = nullptr;
-    PF_Err err = streams->AEGP_GetNewEffectStreamByIndex(action.plugin_id, effect, kKnotwellIndex, control.out());
-    if (!err) {
-        err = action.suites.DynamicStreamSuite()->AEGP_GetNewParentStreamRef(action.plugin_id, control.get(),
-                                                                             group.out());
-    }
-    if (!err) err = streams->AEGP_GetStreamName(action.plugin_id, group.get(), false, &text);
-    if (!err) err = TakeText(memory, text, name);
-    KeepFirst(err, group.Release());
-    KeepFirst(err, control.Release());
-    return err;
-}
 
 // Adds the instance to the drivers of the mask it addresses, if it is
 // switched on; "Index" past the last mask addresses the last one, as the
@@ -86,10 +66,25 @@ PF_Err SyncMask(const ActionContext& action, A_long mask_index, const std::vecto
     return err;
 }
 
+// The drivers of mask `mask_index` that the expression carries: the first
+// for each vertex. Those passed over go into the report with their winner.
+std::vector<PathDriver> FirstPerVertex(A_long mask_index, const std::vector<PathDriver>& drivers,
+                                       SyncReport* report) {
+    std::vector<PathDriver> first;
+    for (const PathDriver& driver : drivers) {
+        const auto winner = std::ranges::find(first, driver.vertex, &PathDriver::vertex);
+        if (winner == first.end()) {
+            first.push_back(driver);
+        } else {
+            report->passed_over.push_back({mask_index, driver.vertex, driver.name, winner->name});
+        }
+    }
+    return first;
+}
+
 }  // namespace
 
-PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
-                           std::vector<A_long>* left_alone) {
+PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey knotwell, SyncReport* report) {
     A_long mask_count = 0;
     PF_Err err = action.suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(action.layer, &mask_count);
     MaskDrivers masks(static_cast<std::size_t>(std::max<A_long>(0, mask_count)));
@@ -101,30 +96,36 @@ PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey 
     }
     for (A_long m = 0; !err && m < mask_count; ++m) {
         bool alone = false;
-        err = SyncMask(action, m, masks[static_cast<std::size_t>(m)], &alone);
-        if (alone) left_alone->push_back(m);
+        err = SyncMask(action, m, FirstPerVertex(m, masks[static_cast<std::size_t>(m)], report), &alone);
+        if (alone) report->left_alone.push_back(m);
     }
     return err;
 }
 
 PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id, A_long own_index,
-                    bool* own_left_alone) {
-    *own_left_alone = false;
+                    OwnSyncOutcome* outcome) {
+    *outcome = OwnSyncOutcome{};
     EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
     AEGP_LayerH layer = nullptr;
     A_long mask_count = 0;
     AEGP_InstalledEffectKey knotwell = AEGP_InstalledEffectKey_NONE;
-    std::vector<A_long> left_alone;
+    SyncReport report;
     PF_Err err = FindOwnLayer(suites, in_data, plugin_id, self, &layer, &mask_count);
     if (!err) err = suites.EffectSuite3()->AEGP_GetInstalledKeyFromLayerEffect(self.get(), &knotwell);
-    if (!err) {
-        const ActionContext action{suites, in_data, plugin_id, self.get(), layer,
-                                   A_Time{in_data->current_time, in_data->time_scale}};
-        err = SyncPathExpressions(action, knotwell, &left_alone);
-    }
-    if (own_index >= 0 && mask_count > 0) {
+    const ActionContext action{suites, in_data, plugin_id, self.get(), layer,
+                               A_Time{in_data->current_time, in_data->time_scale}};
+    if (!err) err = SyncPathExpressions(action, knotwell, &report);
+    if (!err && own_index >= 0 && mask_count > 0) {
         const A_long own_mask = std::min(own_index, mask_count - 1);
-        *own_left_alone = std::find(left_alone.begin(), left_alone.end(), own_mask) != left_alone.end();
+        outcome->left_alone = std::ranges::find(report.left_alone, own_mask) != report.left_alone.end();
+        // The own instance is known among those passed over by its name,
+        // read only when some instance of its mask was passed over.
+        std::u16string own;
+        const auto of_mask = [&](const LeftVertex& p) { return p.mask == own_mask; };
+        if (std::ranges::any_of(report.passed_over, of_mask)) err = InstanceName(action, self.get(), &own);
+        for (const LeftVertex& passed : report.passed_over) {
+            if (!err && of_mask(passed) && passed.name == own) outcome->passed = passed;
+        }
     }
     KeepFirst(err, self.Release());
     return err;

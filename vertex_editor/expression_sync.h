@@ -8,11 +8,13 @@
 // the maker after a make, the baker after a bake.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "frame/action_context.h"
 #include "frame/host_release.h"
 #include "frame/interface_generation.h"
+#include "vertex_editor/vertex_drivers.h"
 
 namespace knotwell {
 
@@ -21,19 +23,29 @@ inline bool DrivesThroughExpressions(const PF_InData* in_data) {
     return !kLegacyInterface && HasPathExpressions(in_data->version);
 }
 
+struct SyncReport {
+    std::vector<A_long> left_alone;  // masks some instance addresses that carry the user's own expression
+    // Instances that name a vertex an earlier one drives: the expression
+    // passes them over.
+    std::vector<LeftVertex> passed_over;
+};
+
 // Brings every mask of the action's layer in step with the layer's
 // Knotwell instances (effects with key `knotwell`), going by their raw
 // "Index", "No", "Coordinate", "Symmetric" and "ON" at the action's time.
-// *left_alone receives the masks some instance addresses that carry the
-// user's own expression. Host calls stop at the first failure, whose code
-// is returned.
-PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
-                           std::vector<A_long>* left_alone);
+// Of two instances that name one vertex, the first in the layer's order
+// drives it. Host calls stop at the first failure, whose code is returned.
+PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey knotwell, SyncReport* report);
 
-// The sync as a Knotwell instance starts it, from its own effect and layer.
-// *own_left_alone tells whether the mask "Index" `own_index` addresses (-1:
-// none) carries the user's own expression.
+// What the sync means to the instance that started it.
+struct OwnSyncOutcome {
+    bool left_alone = false;  // the mask it addresses carries the user's own expression
+    LeftVertex passed;        // with a winner when it leaves its vertex to an earlier instance
+};
+
+// The sync as a Knotwell instance starts it, from its own effect and layer;
+// `own_index` is the "Index" it drives (-1: it drives none).
 PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id, A_long own_index,
-                    bool* own_left_alone);
+                    OwnSyncOutcome* outcome);
 
 }  // namespace knotwell

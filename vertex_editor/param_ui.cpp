@@ -16,6 +16,7 @@
 #include "frame/undo_group.h"
 #include "vertex_editor/expression_sync.h"
 #include "vertex_editor/params.h"
+#include "vertex_editor/vertex_drivers.h"
 #include "vertex_editor/vertex_link.h"
 
 namespace knotwell {
@@ -102,15 +103,17 @@ PF_Err DriveThroughExpression(SuiteHandler& suites, PF_InData* in_data, PF_OutDa
     if (ChangeStartsLink(params, changed)) {
         VertexPreRenderData record;
         FillRecord(in_data, params, &record);
-        err = LinkVertexNow(suites, in_data, global, record, LinkMode::kFollowShown);
+        err = LinkVertexNow(suites, in_data, out_data, global, record, LinkMode::kFollowShown);
     }
-    bool left_alone = false;
+    OwnSyncOutcome outcome;
     const A_long own_index = params[kKnotwellOn]->u.bd.value ? params[kKnotwellIndex]->u.sd.value : -1;
-    if (!err) err = SyncOwnLayer(suites, in_data, global.plugin_id, own_index, &left_alone);
+    if (!err) err = SyncOwnLayer(suites, in_data, global.plugin_id, own_index, &outcome);
     KeepFirst(err, group.End());
-    if (!err && left_alone) {
+    if (!err && outcome.left_alone) {
         in_data->utils->ansi.strcpy(out_data->return_msg, kUserExpressionMessage);
         out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    } else if (!err && !outcome.passed.winner.empty()) {
+        WriteLeftToNotice(in_data, out_data, outcome.passed);
     }
     return err;
 }
@@ -127,7 +130,7 @@ PF_Err LinkOnUserChange(SuiteHandler& suites, PF_InData* in_data, PF_OutData* ou
     if (!ChangeStartsLink(params, change->param_index)) return PF_Err_NONE;
     VertexPreRenderData record;
     FillRecord(in_data, params, &record);
-    return LinkVertexNow(suites, in_data, global, record);
+    return LinkVertexNow(suites, in_data, out_data, global, record);
 }
 
 }  // namespace

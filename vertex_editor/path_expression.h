@@ -19,7 +19,8 @@ namespace knotwell {
 inline constexpr std::string_view kPathExpressionMark = "// Knotwell drives this path";
 
 // One instance driving a vertex of the mask, as the layer's effect list
-// orders them (a later one wins a vertex an earlier one drives too).
+// orders them. The sync hands over only the first instance of each vertex
+// (vertex_editor/expression_sync), so no two name the same "No".
 struct PathDriver {
     std::u16string name;  // the instance's name, as the Effect Controls panel shows it
     A_long vertex = 0;    // "No"; pulled into the path's range at each time

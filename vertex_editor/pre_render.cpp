@@ -12,7 +12,7 @@
 
 namespace knotwell {
 
-PF_Err effect::PreRender(PF_InData* in_data, PF_OutData*, PF_PreRenderExtra* extra) {
+PF_Err effect::PreRender(PF_InData* in_data, PF_OutData* out_data, PF_PreRenderExtra* extra) {
     SuiteHandler suites(in_data->pica_basicP);
     return PassThroughPreRender<VertexPreRenderData>(
         suites, in_data, extra, kKnotwellOn,
@@ -22,7 +22,7 @@ PF_Err effect::PreRender(PF_InData* in_data, PF_OutData*, PF_PreRenderExtra* ext
             FillRecord(in_data, defs.data(), d);
         },
         [&](const GlobalRecord& global, const VertexPreRenderData& d) {
-            return LinksOnUiThread(in_data) ? PF_Err_NONE : LinkVertexNow(suites, in_data, global, d);
+            return LinksOnUiThread(in_data) ? PF_Err_NONE : LinkVertexNow(suites, in_data, out_data, global, d);
         });
 }
 

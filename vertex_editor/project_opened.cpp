@@ -13,8 +13,8 @@ PF_Err effect::ProjectOpened(PF_InData* in_data, PF_OutData*) {
     const GlobalRecord* global = FindGlobalRecord(in_data);
     if (!global) return PF_Err_NONE;
     SuiteHandler suites(in_data->pica_basicP);
-    bool left_alone = false;
-    return SyncOwnLayer(suites, in_data, global->plugin_id, -1, &left_alone);
+    OwnSyncOutcome outcome;
+    return SyncOwnLayer(suites, in_data, global->plugin_id, -1, &outcome);
 }
 
 }  // namespace knotwell

@@ -6,6 +6,7 @@
 #include "frame/param_write.h"
 #include "vertex_editor/geometry.h"
 #include "vertex_editor/params.h"
+#include "vertex_editor/vertex_drivers.h"
 
 namespace knotwell {
 
@@ -47,14 +48,25 @@ AEGP_MaskVertex TargetFromRecord(const VertexPreRenderData& d) {
     return TargetVertex(point, controls);
 }
 
-PF_Err Drive(const ActionContext& action, AEGP_MaskRefH mask, AEGP_StreamRefH outline_stream,
-             AEGP_StreamValue2& outline, A_long vertex_number, const AEGP_MaskVertex& vertex,
-             const AEGP_MaskVertex& target) {
+// Writes the target into the vertex when it differs, unless an earlier
+// instance drives the same vertex: that one wins, and this one says so.
+// Only a write needs the question, so an instance that agrees with the
+// mask costs no walk over the layer.
+PF_Err Drive(const ActionContext& action, PF_OutData* out_data, A_long mask_index, AEGP_MaskRefH mask,
+             AEGP_StreamRefH outline_stream, AEGP_StreamValue2& outline, A_long vertex_number,
+             const AEGP_MaskVertex& vertex, const AEGP_MaskVertex& target) {
     A_Boolean roto_bezier = false;
     PF_Err err = action.suites.LayerMaskSuite()->AEGP_GetMaskIsRotoBezier(mask, &roto_bezier);
     if (err) return err;
     const MergeResult merged = MergeVertex(vertex, target, roto_bezier != 0);
     if (!merged.changed) return PF_Err_NONE;
+    LeftVertex left;
+    err = FindEarlierDriver(action, mask_index, vertex_number, &left);
+    if (err) return err;
+    if (!left.winner.empty()) {
+        WriteLeftToNotice(action.in_data, out_data, left);
+        return PF_Err_NONE;
+    }
     err = action.suites.MaskOutlineSuite()->AEGP_SetMaskOutlineVertexInfo(outline.val.mask,
                                                                         vertex_number, &merged.vertex);
     if (!err) {
@@ -79,8 +91,8 @@ PF_Err Follow(const ActionContext& action, const AEGP_MaskVertex& vertex) {
 
 // The mask the record's "Index" addresses (pulled into range), its vertex
 // (likewise), and the link in the record's direction.
-PF_Err LinkVertex(const ActionContext& action, A_long mask_count, const VertexPreRenderData& d,
-                  LinkMode mode) {
+PF_Err LinkVertex(const ActionContext& action, PF_OutData* out_data, A_long mask_count,
+                  const VertexPreRenderData& d, LinkMode mode) {
     SuiteHandler& suites = action.suites;
     const AEGP_MaskOutlineSuite3* outlines = suites.MaskOutlineSuite();
     PF_Err err = PF_Err_NONE;
@@ -107,8 +119,8 @@ PF_Err LinkVertex(const ActionContext& action, A_long mask_count, const VertexPr
         }
         if (!err && !d.link) err = Follow(action, vertex);
         if (!err && d.link && mode == LinkMode::kDriveOrFollow) {
-            err = Drive(action, opened.mask.get(), opened.stream.get(), opened.outline.value(), vertex_number,
-                        vertex, TargetFromRecord(d));
+            err = Drive(action, out_data, mask_index, opened.mask.get(), opened.stream.get(), opened.outline.value(),
+                        vertex_number, vertex, TargetFromRecord(d));
         }
     }
     KeepFirst(err, opened.Release());
@@ -123,8 +135,8 @@ PF_Err ResetToIdle(const ActionContext& action) {
 
 }  // namespace
 
-PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, const GlobalRecord& global,
-                     const VertexPreRenderData& d, LinkMode mode) {
+PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, PF_OutData* out_data,
+                     const GlobalRecord& global, const VertexPreRenderData& d, LinkMode mode) {
     EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
     PF_Err err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global.plugin_id,
                                                                        in_data->effect_ref, self.out());
@@ -135,7 +147,7 @@ PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, const Globa
         if (!err) err = suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(layer, &mask_count);
         const ActionContext action{suites, in_data, global.plugin_id, self.get(), layer,
                                    A_Time{in_data->current_time, in_data->time_scale}};
-        if (!err) err = mask_count <= 0 ? ResetToIdle(action) : LinkVertex(action, mask_count, d, mode);
+        if (!err) err = mask_count <= 0 ? ResetToIdle(action) : LinkVertex(action, out_data, mask_count, d, mode);
     }
     KeepFirst(err, self.Release());
     return err;

@@ -42,9 +42,10 @@ void FillRecord(const PF_InData* in_data, const PF_ParamDef* const params[], Ver
 // "Index" and "No" into range and follows the vertex as it is shown.
 enum class LinkMode { kDriveOrFollow, kFollowShown };
 
-// Finds the effect's own layer and links its vertex as the record says;
-// returns the first failing host call's code.
-PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, const GlobalRecord& global,
+// Finds the effect's own layer and links its vertex as the record says; an
+// instance that leaves its vertex to an earlier one writes nothing and
+// tells which in `out_data`. Returns the first failing host call's code.
+PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, PF_OutData* out_data, const GlobalRecord& global,
                      const VertexPreRenderData& d, LinkMode mode = LinkMode::kDriveOrFollow);
 
 // Whether the host of this command wants the work on its UI thread rather

@@ -17,6 +17,8 @@ typedef A_long AEGP_InstalledEffectKey;
 typedef A_long AEGP_EffectIndex;
 typedef A_long AEGP_MaskIndex;
 typedef A_long AEGP_VertexIndex;
+/* A key's place among its stream's keys, from 0 in time order. */
+typedef A_long AEGP_KeyframeIndex;
 
 typedef struct _AEGP_Layer* AEGP_LayerH;
 typedef struct _AEGP_EffectRef* AEGP_EffectRefH;
@@ -249,7 +251,8 @@ typedef struct AEGP_MemorySuite1 {
 #define kAEGPKeyframeSuiteVersion4 4
 typedef struct AEGP_KeyframeSuite4 {
     A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
-    UnusedSlot AEGP_GetKeyframeTime;
+    A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
+                                  AEGP_LTimeMode time_mode, A_Time* timePT);
     UnusedSlot AEGP_InsertKeyframe;
     UnusedSlot AEGP_DeleteKeyframe;
     UnusedSlot AEGP_GetNewKeyframeValue;

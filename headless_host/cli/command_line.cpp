@@ -12,6 +12,7 @@
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/terminal_text.h"
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {
@@ -54,6 +55,12 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
                      "the release to play: CS5, CC 2015, 2022, newest, ... or an interface version such as 13.9 "
                      "(default: the project file's, else each plug-in's own)")
         ->check(kRelease);
+    run_command
+        ->add_option(std::string(kExpressionsOption), run.expressions,
+                     "the expression engine (Project Settings > Expressions): javascript, from CC 2019 (16.0), or "
+                     "legacy (default: the project file's, else javascript from CC 2019 and legacy before)")
+        ->check(CLI::IsMember({std::string(ExpressionLanguageName(expressions::ExpressionLanguage::kJavaScript)),
+                                std::string(ExpressionLanguageName(expressions::ExpressionLanguage::kLegacy))}));
     run_command->add_flag("--trace", run.trace, "print every host call a plug-in makes, with its result, on stderr");
 
     std::vector<std::string> list_folders;

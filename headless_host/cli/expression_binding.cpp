@@ -69,7 +69,7 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
 expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
     return [&state, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
                             std::string* error) -> std::optional<project::StreamValue> {
-        const project::Effect* effect = state.names.Find(layer, effect_name);
+        const project::Effect* effect = state.project.EffectNamed(layer, effect_name);
         host::EffectInstance* other = effect ? state.project.InstanceOf(*effect) : nullptr;
         if (other == nullptr) {
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
@@ -84,6 +84,36 @@ expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer
             return std::nullopt;
         }
         return read.ValueAfterExpressionAt(time);
+    };
+}
+
+// Reads mask(name or 1-based index).maskPath for an expression on a
+// stream of `layer`: the mask's path after its own expression; of equal
+// names, the first.
+expressions::StreamMaskReader MaskReaderOf(RunState& state, project::Layer& layer) {
+    return [&state, &layer](project::Ticks time, const expressions::MaskRef& ref,
+                            std::string* error) -> std::optional<project::MaskOutline> {
+        const std::string* name = std::get_if<std::string>(&ref);
+        const int* index = std::get_if<int>(&ref);
+        auto found = layer.masks.end();
+        if (name) {
+            found = std::find_if(layer.masks.begin(), layer.masks.end(),
+                                 [&](const project::Mask& mask) { return mask.name == *name; });
+        } else if (static_cast<std::size_t>(*index) <= layer.masks.size()) {
+            found = layer.masks.begin() + (*index - 1);
+        }
+        if (found == layer.masks.end()) {
+            *error = name ? "no mask on layer \"" + layer.name + "\" is named \"" + *name + "\""
+                          : "layer \"" + layer.name + "\" has no mask " + std::to_string(*index);
+            return std::nullopt;
+        }
+        const project::Stream& read = found->outline;
+        if (std::find(state.evaluating.begin(), state.evaluating.end(), &read) != state.evaluating.end()) {
+            *error = "mask(" + (name ? "\"" + *name + "\"" : std::to_string(*index)) +
+                     ") is itself waiting for this expression: the expressions read one another in a cycle";
+            return std::nullopt;
+        }
+        return std::get<project::MaskOutline>(read.ValueAfterExpressionAt(time));
     };
 }
 
@@ -106,19 +136,27 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
         return;
     }
     project::Layer& layer = instance.layer();
-    const std::string where = "layer \"" + layer.name + "\", effect \"" + state.names.Of(instance.effect()) +
-                              "\", control \"" + ControlLabel(instance, index) + "\"";
-    project::Expression expression =
-        expressions::MakeStreamExpression(state.engine, source, TimingOf(state, layer), ReaderOf(state, layer), where);
-    // A result the plug-in would get held at the edge of its range is an
-    // error of the expression, as a result of the wrong shape is.
-    project::Expression checked = [&state, def = instance.Definition(index), where, expression = std::move(expression)](
+    project::Expression expression = expressions::MakeStreamExpression(
+        state.engine, source, TimingOf(state, layer), instance.Stream(index),
+        {ReaderOf(state, layer), MaskReaderOf(state, layer)}, "");
+    // A failure names the instance as it is named when it fails, which a
+    // rename may have changed since. A result the plug-in would get held
+    // at the edge of its range is an error of the expression, as a result
+    // of the wrong shape is.
+    project::Expression checked = [&state, &layer, &effect = instance.effect(), def = instance.Definition(index),
+                                   control = ControlLabel(instance, index), expression = std::move(expression)](
                                       project::Ticks time, const project::StreamValue& value) {
-        project::StreamValue result = expression(time, value);
-        if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
-            throw expressions::ExpressionError(where + ": " + *problem);
+        try {
+            project::StreamValue result = expression(time, value);
+            if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
+                throw expressions::ExpressionError(*problem);
+            }
+            return result;
+        } catch (const expressions::ExpressionError& failed) {
+            throw expressions::ExpressionError("layer \"" + layer.name + "\", effect \"" +
+                                               state.project.InstanceName(layer, effect) + "\", control \"" +
+                                               control + "\": " + failed.what());
         }
-        return result;
     };
     instance.SetExpression(index, Tracked(state, instance.Stream(index), std::move(checked)), source);
 }
@@ -133,7 +171,8 @@ void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& m
     const expressions::ExpressionTiming timing = TimingOf(state, layer);
     project::Expression tracked =
         Tracked(state, stream,
-                expressions::MakeStreamExpression(state.engine, source, timing, ReaderOf(state, layer), "", &stream));
+                expressions::MakeStreamExpression(state.engine, source, timing, stream,
+                                                  {ReaderOf(state, layer), MaskReaderOf(state, layer)}, ""));
     const std::string where = "layer \"" + layer.name + "\", mask \"" + mask.name + "\"";
     stream.SetExpression(
         [&state, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {

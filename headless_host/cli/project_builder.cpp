@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -96,8 +97,13 @@ host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
                                                                     description.display_name +
                                                                     "\"; installed: " + InstalledNames(state.host));
     }
-    host::EffectInstance& instance = state.project.ApplyEffect(layer, description.display_name);
-    state.names.Name(layer, instance.effect(), description.instance_name);
+    if (!description.instance_name.empty()) {
+        if (const std::optional<std::string> problem = host::InstanceNameProblem(description.instance_name)) {
+            throw RunError(project_file::FieldPath(path, "name"), *problem);
+        }
+    }
+    host::EffectInstance& instance =
+        state.project.ApplyEffect(layer, description.display_name, description.instance_name);
     if (!description.active) instance.effect().flags &= ~AEGP_EffectFlags_ACTIVE;
     for (const project_file::ControlSetting& setting : description.controls) {
         ApplySetting(state, instance, setting, {setting.path.text, setting.path.text}, Change::kQuiet);

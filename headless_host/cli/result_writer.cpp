@@ -67,10 +67,11 @@ pf::ControlSetting DescribeControl(const RunState& state, host::EffectInstance& 
     return setting;
 }
 
-pf::EffectDescription DescribeEffect(const RunState& state, const project::Effect& effect) {
+pf::EffectDescription DescribeEffect(const RunState& state, const project::Layer& layer,
+                                     const project::Effect& effect) {
     pf::EffectDescription description;
     description.display_name = effect.name;
-    description.instance_name = state.names.Of(effect);
+    description.instance_name = state.project.InstanceName(layer, effect);
     description.active = (effect.flags & AEGP_EffectFlags_ACTIVE) != 0;
     if (host::EffectInstance* instance = state.project.InstanceOf(effect)) {
         for (PF_ParamIndex index = 1; index < instance->num_params(); ++index) {
@@ -102,7 +103,7 @@ pf::ProjectDescription DescribeProject(const RunState& state, const pf::Composit
         out.start = Frame(layer.start, step);
         out.duration = Frame(layer.duration, step);
         for (const project::Mask& mask : layer.masks) out.masks.push_back(DescribeMask(mask, step));
-        for (const project::Effect& effect : layer.effects) out.effects.push_back(DescribeEffect(state, effect));
+        for (const project::Effect& effect : layer.effects) out.effects.push_back(DescribeEffect(state, layer, effect));
     }
     return description;
 }

@@ -1,7 +1,5 @@
 #include "headless_host/cli/run_command.h"
 
-#include "headless_host/cli/expression_binding.h"
-
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "headless_host/cli/expression_binding.h"
+#include "headless_host/cli/expression_language_choice.h"
 #include "headless_host/cli/picture_builder.h"
 #include "headless_host/picture/png_file.h"
 #include "headless_host/cli/project_builder.h"
@@ -100,6 +99,35 @@ std::string Count(std::size_t count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The engine the project's expressions run in: the one asked for, in the
+// release the host plays between commands, where the project's
+// expressions are evaluated (the one asked for, else the newest the
+// plug-ins declare). An engine the release lacks is an error at the place
+// that asked for it.
+expressions::ExpressionLanguage ProjectLanguage(const pf::ProjectDescription& description,
+                                                host::InterfaceVersion release) {
+    std::string error;
+    if (const auto language = ChooseExpressionLanguage(description.expressions, release, &error)) return *language;
+    const std::string& place = description.expressions_path.text;
+    if (place == kExpressionsOption) throw UsageError(place, error);
+    throw RunError(place, error);
+}
+
+// Whether the project after the run holds an expression anywhere.
+bool HasExpressions(const pf::ProjectDescription& project) {
+    for (const pf::LayerDescription& layer : project.layers) {
+        for (const pf::MaskDescription& mask : layer.masks) {
+            if (mask.expression) return true;
+        }
+        for (const pf::EffectDescription& effect : layer.effects) {
+            for (const pf::ControlSetting& control : effect.controls) {
+                if (control.expression) return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Which release each library ran in: one line when they agree. A library
 // of the other generation than the release asked for runs in its own, and
 // says so.
@@ -134,7 +162,14 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
         << std::setprecision(2) << seconds << " s; "
         << Count(static_cast<std::size_t>(outcome.frames_rendered), "frame", "frames") << " rendered";
-    if (outcome.unsettled_frames > 0) out << " (" << outcome.unsettled_frames << " did not settle)";
+    if (outcome.unsettled_frames > 0) {
+        out << " (" << outcome.unsettled_frames << " did not settle: ";
+        for (std::size_t i = 0; i < outcome.unsettling.size() && i < kListedLines; ++i) {
+            out << (i > 0 ? ", " : "") << '"' << Printable(outcome.unsettling[i], kMaxNameText) << '"';
+        }
+        if (outcome.unsettling.size() > kListedLines) out << " and " << outcome.unsettling.size() - kListedLines << " more";
+        out << " still changed the project after " << host::Project::kMaxPasses << " passes)";
+    }
     if (outcome.failed_frames > 0) out << " (" << outcome.failed_frames << " answered with an error)";
     out << "\n";
     for (std::size_t i = 0; i < result.layers.size() && i < kListedLines; ++i) {
@@ -155,6 +190,9 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     }
     const pf::RunReport& report = *result.report;
     PrintReleases(report.plugins, result.release, out);
+    if (const auto language = expressions::ExpressionLanguageNamed(result.expressions); language && HasExpressions(result)) {
+        out << "  expressions: " << expressions::ExpressionLanguageTitle(*language) << "\n";
+    }
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
         << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";
@@ -209,14 +247,13 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     }
     if (probe.prepare) probe.prepare(host);
     for (const host::InstalledEffect& effect : effects) host.Load(effect.path).GlobalSetup();
-    RunState state(host, progress);
+    const expressions::ExpressionLanguage language = ProjectLanguage(description, host.release());
+    RunState state(host, progress, language);
     state.write_frame = std::move(write_frame);
     // Plug-ins set expressions through the stream suite as the user does.
     state.project.SetExpressionBinder([&state](const host::StreamTarget& target, const std::string& source) {
         BindStreamExpression(state, target, source);
     });
-    // Plug-ins ask an instance's name through the stream suite.
-    state.project.SetInstanceNamer(state.names.Namer());
     try {
         BuildProject(state, description);
         PlaySteps(state, description.steps);
@@ -236,8 +273,9 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
 
     ShowEffectControls(state.project, progress);
     RunOutcome outcome{DescribeProject(state, description.composition), {}, DescribeShapes(state), state.frames_rendered,
-                       state.unsettled_frames, state.failed_frames, state.frames_written};
+                       state.unsettled_frames, state.unsettling, state.failed_frames, state.frames_written};
     outcome.result.release = description.release;
+    outcome.result.expressions = expressions::ExpressionLanguageName(language);
     const project::Composition& comp = state.project.composition();
     progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
     for (const project::Layer& layer : comp.layers) {
@@ -258,6 +296,10 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         const auto started = std::chrono::steady_clock::now();
         pf::ProjectDescription description = ReadProjectFile(options.project, progress);
         if (!options.release.empty()) description.release = options.release;
+        if (!options.expressions.empty()) {
+            description.expressions = options.expressions;
+            description.expressions_path.text = kExpressionsOption;
+        }
         OutputFolder out_folder(options.out);
         HostProbe probe;
         probe.prepare = [&](host::Host& host) {
@@ -284,6 +326,10 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         err << "knotwell-host: out of memory: the project needs more than this machine gives "
                "(fewer or smaller layers, fewer frames, or downsampling need less); nothing was written\n";
         return 1;
+    } catch (const UsageError& failure) {
+        progress.Finish();
+        err << "knotwell-host: " << Printable(failure.what()) << " (see knotwell-host --help)\n";
+        return 2;
     } catch (const std::exception& failure) {
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << "\n";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <ostream>
 #include <vector>
 
@@ -25,7 +26,11 @@ struct RunOptions {
     bool progress = false;          // draw progress bars on `err`
     bool trace = false;             // every host call a plug-in makes, with its result, on `err`
     std::string release;            // the release to play, over the project file's; empty: none
+    std::string expressions;        // the expression engine, over the project file's; empty: none
 };
+
+// The option that asks for an expression engine over the project file's.
+inline constexpr std::string_view kExpressionsOption = "--expressions";
 
 // What a run made, before anything is written.
 struct RunOutcome {
@@ -34,6 +39,7 @@ struct RunOutcome {
     std::vector<project_file::RenderedLayer> shapes;  // one per layer
     long frames_rendered = 0;
     long unsettled_frames = 0;  // still changing after the host's last pass
+    std::vector<std::string> unsettling;  // the instances that changed them in that pass, each once
     long failed_frames = 0;     // an effect answered the frame with an error
     long frames_written = 0;    // given to the frame writer
 };
@@ -48,7 +54,9 @@ struct HostProbe {
 };
 
 // Loads the plug-in libraries of the folder `plugins`, builds the project,
-// plays its steps and sets everything down. RunError when it cannot.
+// plays its steps and sets everything down. RunError when it cannot; a
+// UsageError when the engine the command line asked for is not in the
+// release the host plays.
 // Each rendered image of a layer with pixels goes to `write_frame`.
 RunOutcome RunProject(const project_file::ProjectDescription& description, const std::filesystem::path& plugins,
                       Progress& progress, const HostProbe& probe = {}, FrameWriter write_frame = {});

@@ -14,4 +14,12 @@ public:
         : std::runtime_error(path.empty() ? message : path + ": " + message) {}
 };
 
+// An option of the command line that the run cannot follow, found once the
+// run knows enough to tell (the release the host plays): a usage error,
+// led by the option's name.
+class UsageError : public RunError {
+public:
+    using RunError::RunError;
+};
+
 }  // namespace knotwell::cli

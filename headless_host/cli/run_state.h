@@ -1,7 +1,7 @@
-// What one run of a project keeps besides the host's project: instance
-// names, one expression engine for every expression, the
-// shapes the user saw at each rendered frame, and the counts the summary
-// reports.
+// What one run of a project keeps besides the host's project: one
+// expression engine for every expression, of the language the project
+// uses, the shapes the user saw at each rendered frame, and the counts the
+// summary reports.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "headless_host/cli/frame_captures.h"
-#include "headless_host/cli/instance_names.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/expressions/expression_engine.h"
@@ -23,19 +22,25 @@ namespace knotwell::cli {
 using FrameWriter = std::function<void(std::size_t layer, int frame, const host::FrameImage& image)>;
 
 struct RunState {
-    RunState(host::Host& run_host, Progress& run_progress)
-        : host(run_host), project(run_host.project()), progress(run_progress) {}
+    RunState(host::Host& run_host, Progress& run_progress,
+             expressions::ExpressionLanguage language = expressions::ExpressionLanguage::kJavaScript)
+        : host(run_host),
+          project(run_host.project()),
+          progress(run_progress),
+          engine(std::make_shared<expressions::ExpressionEngine>(language)) {}
 
     host::Host& host;
     host::Project& project;
     Progress& progress;
-    std::shared_ptr<expressions::ExpressionEngine> engine = std::make_shared<expressions::ExpressionEngine>();
-    InstanceNames names;
+    std::shared_ptr<expressions::ExpressionEngine> engine;
     // The streams whose expressions are being evaluated, outermost first.
     std::vector<const project::Stream*> evaluating;
     FrameCaptures captures;
     long frames_rendered = 0;
     long unsettled_frames = 0;
+    // The instances that still changed the project when a frame did not
+    // settle, each once, by the names the panel shows.
+    std::vector<std::string> unsettling;
     long failed_frames = 0;  // an effect answered with an error
     FrameWriter write_frame;  // none: the images are not kept
     long frames_written = 0;

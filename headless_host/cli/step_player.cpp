@@ -6,6 +6,7 @@
 
 #include "headless_host/cli/control_setting.h"
 #include "headless_host/cli/controls.h"
+#include "headless_host/cli/instance_ref.h"
 #include "headless_host/cli/project_builder.h"
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
@@ -48,6 +49,10 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
         state.project.RenderFrame(layer, frame * state.project.composition().time_step);
     ++state.frames_rendered;
     if (!result.settled) ++state.unsettled_frames;
+    for (const std::size_t effect : result.unsettling) {
+        const std::string name = state.project.InstanceName(layer, layer.effects[effect]);
+        if (std::ranges::find(state.unsettling, name) == state.unsettling.end()) state.unsettling.push_back(name);
+    }
     // An effect that answered a frame's commands with an error, as the
     // host would show it in an error dialog.
     for (const host::EffectFrame& effect : result.effects) {
@@ -99,10 +104,11 @@ std::optional<OneShot> FindOneShot(const host::EffectInstance& instance) {
 // which the host makes at once, as after any change.
 void Execute(RunState& state, project::Layer& layer, const project_file::ExecuteStep& execute,
              const std::string& path) {
-    host::EffectInstance& instance = FindInstance(state.project, layer, state.names, execute.effect, path);
+    host::EffectInstance& instance = FindInstance(state.project, layer, execute.effect, path);
     const std::optional<OneShot> one_shot = FindOneShot(instance);
     if (!one_shot) {
-        throw RunError(path, "\"" + state.names.Of(instance.effect()) + "\" has no control with an \"Execute\" item");
+        throw RunError(path, "\"" + state.project.InstanceName(layer, instance.effect()) +
+                                 "\" has no control with an \"Execute\" item");
     }
     const bool bake = instance.type().display_name() == kBaker;
     state.progress.Start(bake ? "baking" : "executing", 1);
@@ -116,6 +122,16 @@ void Execute(RunState& state, project::Layer& layer, const project_file::Execute
     state.progress.Finish();
 }
 
+// The user renames the instance in the Effect Controls panel; the host
+// rewrites the expressions that name it and tells the effect nothing.
+void Rename(RunState& state, project::Layer& layer, const project_file::RenameStep& rename, const std::string& path) {
+    host::EffectInstance& instance = FindInstance(state.project, layer, rename.effect, FieldPath(path, "effect"));
+    if (const std::optional<std::string> problem = host::InstanceNameProblem(rename.name)) {
+        throw RunError(FieldPath(path, "name"), *problem);
+    }
+    state.project.RenameInstance(layer, instance.effect(), rename.name);
+}
+
 void Play(RunState& state, const project_file::Step& step, const Failures& before) {
     project::Layer& layer = state.project.composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
@@ -124,13 +140,15 @@ void Play(RunState& state, const project_file::Step& step, const Failures& befor
     } else if (const auto* set = std::get_if<project_file::SetStep>(&step.action)) {
         const std::string set_path = FieldPath(path, "set");
         host::EffectInstance& instance =
-            FindInstance(state.project, layer, state.names, set->effect, FieldPath(set_path, "effect"));
+            FindInstance(state.project, layer, set->effect, FieldPath(set_path, "effect"));
         ApplySetting(state, instance, set->setting, {FieldPath(set_path, "control"), FieldPath(set_path, "value")},
                      Change::kAsUser);
     } else if (const auto* render = std::get_if<project_file::RenderStep>(&step.action)) {
         Render(state, layer, *render, before, path);
+    } else if (const auto* execute = std::get_if<project_file::ExecuteStep>(&step.action)) {
+        Execute(state, layer, *execute, FieldPath(path, "execute"));
     } else {
-        Execute(state, layer, std::get<project_file::ExecuteStep>(step.action), FieldPath(path, "execute"));
+        Rename(state, layer, std::get<project_file::RenameStep>(step.action), FieldPath(path, "rename"));
     }
 }
 
@@ -140,7 +158,6 @@ void PlaySteps(RunState& state, const std::vector<project_file::Step>& steps) {
     for (const project_file::Step& step : steps) {
         const Failures before = FailuresSoFar(state);
         Play(state, step, before);
-        state.names.NameNew(state.project.composition().layers.at(static_cast<std::size_t>(step.layer)));
         EndIfStepFailed(state, before, step.path.text);
     }
 }

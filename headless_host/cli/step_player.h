@@ -1,5 +1,5 @@
 // Plays a project file's steps as a user takes them: apply an effect,
-// change a control, render frames, pick "Execute".
+// change a control, render frames, pick "Execute", rename an instance.
 #pragma once
 
 #include <vector>

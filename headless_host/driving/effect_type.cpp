@@ -74,7 +74,7 @@ Reply EffectType::GlobalSetdown() {
     return reply;
 }
 
-EffectInstance& EffectType::NewInstance(project::Layer& layer) {
+EffectInstance& EffectType::NewInstance(project::Layer& layer, std::string_view instance_name) {
     if (GlobalSetup().err != PF_Err_NONE) {
         throw std::runtime_error(display_name() + ": global setup failed with " +
                                  std::to_string(setup_reply_.err) + host_.RefusalsNote(display_name()));
@@ -82,6 +82,7 @@ EffectInstance& EffectType::NewInstance(project::Layer& layer) {
     project::Effect& effect = layer.effects.emplace_back();
     effect.name = display_name();
     effect.key = host_.KeyOf(*this);
+    host_.project().NameNewEffect(layer, effect, instance_name);
     EffectInstance& instance = instances_.emplace_back(host_, *this, host_.NextSerial(), layer, effect);
     instance.SetUp();
     return instance;
@@ -106,7 +107,7 @@ PF_Err EffectType::WithdrawIfSetupFailed(EffectInstance& instance) {
         const PF_Err failed = setup.err;
         project::Layer& layer = instance.layer();
         DeleteInstance(instance);
-        layer.effects.pop_back();
+        host_.project().RemoveLastEffect(layer);
         return failed;
     }
     return PF_Err_NONE;

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "frame/host/aegp_suites.h"
 #include "headless_host/driving/effect_instance.h"
@@ -53,9 +54,10 @@ public:
     Reply GlobalSetdown();
 
     // Global setup if not done (std::runtime_error when it fails), then a
-    // new effect record after the layer's others, PARAMS_SETUP and
+    // new effect record after the layer's others, named `instance_name`
+    // (empty: by default) before the plug-in can ask, PARAMS_SETUP and
     // SEQUENCE_SETUP; their replies are in the instance's setup_replies().
-    EffectInstance& NewInstance(project::Layer& layer);
+    EffectInstance& NewInstance(project::Layer& layer, std::string_view instance_name = {});
     // On the project's default layer.
     EffectInstance& NewInstance();
     // SEQUENCE_SETDOWN, then the instance is gone.

@@ -1,13 +1,16 @@
 #include "headless_host/evaluation/project.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "headless_host/core/world.h"
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/evaluation/expression_rename.h"
 #include "headless_host/host.h"
+#include "headless_host/params/param_values.h"
 #include "headless_host/pixels/layer_image.h"
 
 namespace knotwell::host {
@@ -56,10 +59,16 @@ project::Mask& Project::AddMask(project::Layer& layer, const std::map<Ticks, pro
     return mask;
 }
 
-EffectInstance& Project::ApplyEffect(project::Layer& layer, std::string_view display_name) {
+EffectInstance& Project::ApplyEffect(project::Layer& layer, std::string_view display_name,
+                                     std::string_view instance_name) {
     EffectType* type = host_.TypeNamed(display_name);
     if (!type) throw std::out_of_range("no loaded effect is named \"" + std::string(display_name) + "\"");
-    EffectInstance& instance = type->NewInstance(layer);
+    if (!instance_name.empty()) {
+        if (const std::optional<std::string> problem = InstanceNameProblem(instance_name)) {
+            throw std::invalid_argument(*problem);
+        }
+    }
+    EffectInstance& instance = type->NewInstance(layer, instance_name);
     NoteChange();
     if (const PF_Err failed = type->WithdrawIfSetupFailed(instance)) {
         throw std::runtime_error(std::string(display_name) + ": the effect's setup failed with " +
@@ -77,6 +86,42 @@ EffectInstance& Project::Instance(project::Layer& layer, std::size_t effect_inde
     EffectInstance* instance = InstanceOf(layer.effects.at(effect_index));
     if (!instance) throw std::out_of_range("effect " + std::to_string(effect_index) + " has been set down");
     return *instance;
+}
+
+void Project::RenameInstance(project::Layer& layer, project::Effect& effect, std::string_view name) {
+    if (const std::optional<std::string> problem = InstanceNameProblem(name)) throw std::invalid_argument(*problem);
+    const std::string old_name = InstanceName(layer, effect);
+    // Expressions that name the old name meant this effect only when it
+    // was the topmost of that name.
+    const bool found_by_old_name = EffectNamed(layer, old_name) == &effect;
+    names_.Rename(layer, effect, name);
+    if (found_by_old_name && old_name != name) RenameInExpressions(layer, old_name, name);
+}
+
+// An expression names an effect of its own layer only: effect("Name") is
+// looked up there. With no binder the host holds no expressions to rewrite.
+void Project::RenameInExpressions(project::Layer& layer, std::string_view old_name, std::string_view new_name) {
+    if (!TakesExpressions()) return;
+    const auto rewrite = [&](const StreamTarget& target) {
+        project::Stream& stream = *target.stream;
+        if (stream.ExpressionSource().empty()) return;
+        const std::optional<std::string> renamed =
+            RenameEffectInExpression(stream.ExpressionSource(), old_name, new_name);
+        if (!renamed) return;
+        const bool enabled = stream.HasExpression();
+        BindExpression(target, *renamed);
+        stream.EnableExpression(enabled);
+    };
+    for (project::Effect& effect : layer.effects) {
+        EffectInstance* instance = InstanceOf(effect);
+        if (!instance) continue;
+        for (PF_ParamIndex index = 1; index < instance->num_params(); ++index) {
+            if (HoldsValue(instance->Definition(index).param_type)) {
+                rewrite({&layer, &instance->Stream(index), instance, index});
+            }
+        }
+    }
+    for (project::Mask& mask : layer.masks) rewrite({&layer, &mask.outline, nullptr, 0});
 }
 
 Ticks Project::LayerTimeNow(const project::Layer& layer) const {
@@ -146,6 +191,7 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
         // however many effects it has. The chain holds its image itself,
         // for an effect may be deleted during the pass.
         std::unique_ptr<World> image;
+        std::vector<std::size_t> changed_by;
         // Effects applied during the pass render from the next pass on.
         const std::size_t count = layer.effects.size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -153,7 +199,9 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
             EffectInstance* instance = InstanceOf(layer.effects[i]);
             if (!instance) continue;
             instance->SetInputSource(InputSource(layer, image.get()));
+            const long changes_before_effect = changes_;
             const FrameReply frame = instance->Render(time);
+            if (changes_ != changes_before_effect) changed_by.push_back(i);
             result.effects.push_back({result.passes, i, frame});
             instance->SetInputSource(nullptr);
             instance->input().ReleasePixels();
@@ -166,6 +214,7 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
         }
         if (project::HasPixels(layer.pixels)) result.image = LayerImage(layer, image.get());
         result.settled = changes_ == changes_before;
+        result.unsettling = result.settled ? std::vector<std::size_t>{} : std::move(changed_by);
     }
     result.messages.assign(host_.messages().begin() + static_cast<std::ptrdiff_t>(first_message),
                            host_.messages().end());
@@ -183,6 +232,11 @@ std::vector<RenderResult> Project::RenderFrames(project::Layer& layer, Ticks fro
 
 std::vector<RenderResult> Project::RenderAllFrames(project::Layer& layer) {
     return RenderFrames(layer, 0, layer.duration);
+}
+
+void Project::RemoveLastEffect(project::Layer& layer) {
+    names_.Remove(layer, layer.effects.back());
+    layer.effects.pop_back();
 }
 
 void Project::Attach(const project::Effect& effect, EffectInstance& instance) {

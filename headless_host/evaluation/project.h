@@ -27,6 +27,7 @@
 
 #include "frame/host/pf_effect.h"
 #include "headless_host/driving/reply.h"
+#include "headless_host/evaluation/instance_names.h"
 #include "headless_host/pixels/layer_image.h"
 #include "headless_host/project/composition.h"
 
@@ -60,11 +61,6 @@ struct StreamTarget {
 // std::runtime_error, with the reason, for a text it cannot put there.
 using ExpressionBinder = std::function<void(const StreamTarget& target, const std::string& source)>;
 
-// The name of an effect on a layer as the Effect Controls panel shows it
-// ("Knotwell", "Knotwell 2", or the one the user gave). Whoever keeps
-// instance names sets one.
-using InstanceNamer = std::function<std::string(const project::Layer& layer, const project::Effect& effect)>;
-
 // One effect's frame within a pass of the render loop.
 struct EffectFrame {
     int pass = 0;
@@ -77,6 +73,9 @@ struct RenderResult {
     int passes = 0;
     // False when the project still changed in the last allowed pass.
     bool settled = false;
+    // The effects (in layer order) that changed it in that last pass, when
+    // the frame did not settle.
+    std::vector<std::size_t> unsettling;
     std::vector<EffectFrame> effects;
     std::vector<Message> messages;
     std::vector<InfoText> info;
@@ -115,9 +114,12 @@ public:
 
     // Applies the loaded effect with that display name (std::out_of_range
     // when none is loaded) after the layer's other effects: PARAMS_SETUP
-    // and SEQUENCE_SETUP, as the host does. When a setup fails the effect
-    // is not applied: std::runtime_error with its error.
-    EffectInstance& ApplyEffect(project::Layer& layer, std::string_view display_name);
+    // and SEQUENCE_SETUP, as the host does. It is named `instance_name`
+    // (a saved project's name; std::invalid_argument when the panel would
+    // not take it), else by default. When a setup fails the effect is not
+    // applied: std::runtime_error with its error.
+    EffectInstance& ApplyEffect(project::Layer& layer, std::string_view display_name,
+                                std::string_view instance_name = {});
     // The instance behind an effect record, null when it has been set down.
     EffectInstance* InstanceOf(const project::Effect& effect) const;
     EffectInstance& Instance(project::Layer& layer, std::size_t effect_index) const;
@@ -140,12 +142,23 @@ public:
     void SetExpressionBinder(ExpressionBinder binder) { binder_ = std::move(binder); }
     bool TakesExpressions() const { return static_cast<bool>(binder_); }
     void BindExpression(const StreamTarget& target, const std::string& source) const { binder_(target, source); }
-    // An instance's name as the panel shows it: the namer's, else the
-    // installed effect's display name.
-    void SetInstanceNamer(InstanceNamer namer) { namer_ = std::move(namer); }
-    std::string InstanceName(const project::Layer& layer, const project::Effect& effect) const {
-        return namer_ ? namer_(layer, effect) : effect.name;
+
+    // An instance's name as the Effect Controls panel shows it, which is
+    // the name of the effect's group of streams (instance_names.h).
+    const std::string& InstanceName(const project::Layer& layer, const project::Effect& effect) const {
+        return names_.Of(layer, effect);
     }
+    // The topmost effect of the layer with that name, as effect("Name")
+    // finds it; null when none has it.
+    project::Effect* EffectNamed(const project::Layer& layer, std::string_view name) const {
+        return names_.Find(layer, name);
+    }
+    // Renames the instance as the user does in the panel (std::invalid_argument
+    // when the panel would not take the name); the effect is told nothing.
+    // Where effect("Old") found it, every expression of its layer that
+    // names it so, in double quotes, is rewritten to the new name and bound
+    // again, enabled as it was (expression_rename.h).
+    void RenameInstance(project::Layer& layer, project::Effect& effect, std::string_view name);
 
     // Anything that makes the host render a frame again.
     void NoteChange() { ++changes_; }
@@ -165,11 +178,18 @@ public:
                                            project::Ticks to);
     std::vector<RenderResult> RenderAllFrames(project::Layer& layer);
 
-    // --- For the instances. ---
+    // --- For the effect types and instances. ---
+    // An effect record has just come to the end of its layer.
+    void NameNewEffect(const project::Layer& layer, project::Effect& effect, std::string_view given) {
+        names_.Add(layer, effect, given);
+    }
+    // The last effect record of the layer leaves it (its setup failed).
+    void RemoveLastEffect(project::Layer& layer);
     void Attach(const project::Effect& effect, EffectInstance& instance);
     void Detach(const project::Effect& effect);
 
 private:
+    void RenameInExpressions(project::Layer& layer, std::string_view old_name, std::string_view new_name);
     // What an effect's input shows: `image`, the chain's image so far, or
     // with none the layer's own pixels (null: cleared).
     std::function<void(PF_EffectWorld&)> InputSource(const project::Layer& layer, const World* image) const;
@@ -185,7 +205,7 @@ private:
     std::unordered_set<const project::Layer*> layers_;
     std::map<const project::Effect*, EffectInstance*> instances_;
     ExpressionBinder binder_;
-    InstanceNamer namer_;
+    InstanceNames names_;
 };
 
 }  // namespace knotwell::host

@@ -1,6 +1,6 @@
-// Evaluates control expressions with one JavaScript heap, kept for the
-// engine's life. Every evaluation is on its own: it sees none of the
-// globals another left, and has its own time and memory.
+// Evaluates expressions on controls and mask paths with one JavaScript
+// heap, kept for the engine's life. Every evaluation is on its own: it
+// sees none of the globals another left, and has its own time and memory.
 #pragma once
 
 #include <cstddef>
@@ -32,19 +32,17 @@ public:
     ExpressionEngine(const ExpressionEngine&) = delete;
     ExpressionEngine& operator=(const ExpressionEngine&) = delete;
 
-    // Runs `source` with `time` (seconds), `value` (the control's value
-    // before expressions), Math, add/sub/mul/div of points and
-    // effect(name)(control), served by `read_control`. The result has the
-    // kind of `value`. Throws ExpressionError for anything else;
-    // read_control may call Evaluate again, up to the depth limit.
-    //
-    // On a path, `value` and `thisProperty` are path objects (points(t),
-    // inTangents(t), outTangents(t), isClosed()), `read_path` serving them
-    // at another time t, and createPath(points, inTangents, outTangents,
-    // isClosed) makes one; the result is such a path object of at least
-    // one point.
+    // Runs `source` at the engine's language level (language_level.h)
+    // with `time` (seconds), `value` (the property's value before
+    // expressions), thisProperty, effect(name)(control), mask(name or
+    // index), thisLayer (references.h), createPath() (path_objects.h),
+    // Math, and add/sub/mul/div of points. `readers` serve what it reads
+    // besides `value`; a reader may call Evaluate again, up to the depth
+    // limit. The result has the kind of `value`: a number, [x, y], or on a
+    // path a path value (or a path property, giving its path). Throws
+    // ExpressionError for anything else.
     ExpressionValue Evaluate(std::string_view source, double time, const ExpressionValue& value,
-                             const ControlReader& read_control, const PathReader& read_path = {});
+                             const ExpressionReaders& readers = {});
 
 private:
     struct Impl;

@@ -15,6 +15,12 @@ constexpr std::string_view ExpressionLanguageName(ExpressionLanguage language) {
     return language == ExpressionLanguage::kLegacy ? "legacy" : "javascript";
 }
 
+// The engine as a user knows it, with the language it reads here.
+constexpr std::string_view ExpressionLanguageTitle(ExpressionLanguage language) {
+    return language == ExpressionLanguage::kLegacy ? "the legacy ExtendScript engine (ECMAScript 3)"
+                                                   : "the JavaScript engine (read here as ECMAScript 5.1)";
+}
+
 constexpr std::optional<ExpressionLanguage> ExpressionLanguageNamed(std::string_view name) {
     if (name == "legacy") return ExpressionLanguage::kLegacy;
     if (name == "javascript") return ExpressionLanguage::kJavaScript;

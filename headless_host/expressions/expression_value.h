@@ -36,10 +36,27 @@ using ControlRef = std::variant<std::string, int>;
 using ControlReader = std::function<std::optional<ExpressionValue>(
     std::string_view effect, const ControlRef& control, std::string* error)>;
 
-// Answers points(t) and the like of the path an expression is on, at
-// another time `t` (composition seconds): the path before the expression,
-// or nothing and a message in *error.
-using PathReader = std::function<std::optional<ExpressionPath>(double t, std::string* error)>;
+// Answers thisProperty.valueAtTime(t), points(t) and the like at another
+// time `t` (composition seconds): the value of the property the expression
+// is on, before the expression, or nothing and a message in *error.
+using OwnValueReader = std::function<std::optional<ExpressionValue>(double t, std::string* error)>;
+
+// A mask of the expression's layer, by its name or by its 1-based index.
+using MaskRef = std::variant<std::string, int>;
+
+// Answers mask(mask).maskPath's reads: that mask's path after its own
+// expression at time `t` (composition seconds), or nothing and a message in
+// *error.
+using MaskReader =
+    std::function<std::optional<ExpressionPath>(const MaskRef& mask, double t, std::string* error)>;
+
+// What an evaluation reads besides its own value at its own time; a reader
+// left empty fails every read with a message.
+struct ExpressionReaders {
+    ControlReader control = {};
+    OwnValueReader own = {};
+    MaskReader mask = {};
+};
 
 // An expression that gives no usable value. The message says why; whoever
 // knows the layer, effect and control puts them in front.

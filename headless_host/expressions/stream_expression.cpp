@@ -37,6 +37,16 @@ project::StreamValue ToStreamValue(const ExpressionValue& value) {
     return outline;
 }
 
+// Composition time t (seconds) as a time of the stream's layer.
+std::optional<project::Ticks> LayerTicks(const ExpressionTiming& timing, double t, std::string* error) {
+    const double ticks = std::round(t * timing.time_scale) - timing.layer_start;
+    if (!(std::abs(ticks) < 1e9)) {
+        *error = "the time t is too far from the composition";
+        return std::nullopt;
+    }
+    return static_cast<project::Ticks>(ticks);
+}
+
 std::string Describe(std::string_view effect, const ControlRef& control) {
     std::string text = "effect(\"" + std::string(effect) + "\")(";
     if (const int* index = std::get_if<int>(&control)) return text + std::to_string(*index) + ")";
@@ -46,37 +56,39 @@ std::string Describe(std::string_view effect, const ControlRef& control) {
 }  // namespace
 
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
-                                         ExpressionTiming timing, StreamControlReader read_control,
-                                         std::string where, const project::Stream* stream) {
+                                         ExpressionTiming timing, const project::Stream& stream,
+                                         StreamReaders readers, std::string where) {
     const std::string lead = where.empty() ? std::string() : where + ": ";
-    return [engine = std::move(engine), source = std::move(source), timing, read_control = std::move(read_control),
-            lead, stream](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
+    return [engine = std::move(engine), source = std::move(source), timing, &stream, readers = std::move(readers),
+            lead](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
         const std::optional<ExpressionValue> value = ToExpressionValue(pre_expression);
         if (!value) throw ExpressionError(lead + "expressions on 3-D points and colours are not supported");
-        const PathReader read_path = [&](double t, std::string* error) -> std::optional<ExpressionPath> {
-            const auto* outline = stream ? std::get_if<project::MaskOutline>(&pre_expression) : nullptr;
-            if (outline == nullptr) {
-                *error = "only a mask's path can be read at another time";
-                return std::nullopt;
-            }
-            const double ticks = std::round(t * timing.time_scale) - timing.layer_start;
-            if (!(std::abs(ticks) < 1e9)) {
-                *error = "the time t is too far from the composition";
-                return std::nullopt;
-            }
-            return ToPath(std::get<project::MaskOutline>(stream->ValueAt(static_cast<project::Ticks>(ticks))));
-        };
-        const ControlReader read = [&](std::string_view effect, const ControlRef& control,
-                                       std::string* error) -> std::optional<ExpressionValue> {
-            const std::optional<project::StreamValue> read_value = read_control(time, effect, control, error);
+        ExpressionReaders read;
+        read.control = [&](std::string_view effect, const ControlRef& control,
+                           std::string* error) -> std::optional<ExpressionValue> {
+            const std::optional<project::StreamValue> read_value = readers.control(time, effect, control, error);
             if (!read_value) return std::nullopt;
             std::optional<ExpressionValue> converted = ToExpressionValue(*read_value);
             if (!converted) *error = Describe(effect, control) + " is a 3-D point or a colour, which expressions cannot read";
             return converted;
         };
+        read.own = [&](double t, std::string* error) -> std::optional<ExpressionValue> {
+            const std::optional<project::Ticks> ticks = LayerTicks(timing, t, error);
+            if (!ticks) return std::nullopt;
+            return ToExpressionValue(stream.ValueAt(*ticks));
+        };
+        if (readers.mask) {
+            read.mask = [&](const MaskRef& mask, double t, std::string* error) -> std::optional<ExpressionPath> {
+                const std::optional<project::Ticks> ticks = LayerTicks(timing, t, error);
+                if (!ticks) return std::nullopt;
+                const std::optional<project::MaskOutline> outline = readers.mask(*ticks, mask, error);
+                if (!outline) return std::nullopt;
+                return ToPath(*outline);
+            };
+        }
         const double seconds = CompositionSeconds(timing, time);
         try {
-            return ToStreamValue(engine->Evaluate(source, seconds, *value, read, read_path));
+            return ToStreamValue(engine->Evaluate(source, seconds, *value, read));
         } catch (const ExpressionError& e) {
             throw ExpressionError(lead + e.what());
         }

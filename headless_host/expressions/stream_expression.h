@@ -31,12 +31,24 @@ inline double CompositionSeconds(const ExpressionTiming& timing, project::Ticks 
 using StreamControlReader = std::function<std::optional<project::StreamValue>(
     project::Ticks time, std::string_view effect, const ControlRef& control, std::string* error)>;
 
-// The stream's Expression. It throws ExpressionError, its message led by
-// `where` (such as the layer, effect and control names), when the source
-// fails or the stream holds 3-D points or colours. On a mask path,
-// `stream` (the path's own) serves points(t) at other times.
+// Answers mask(mask).maskPath for a stream's expression: the path of that
+// mask of the layer at layer time `time`, after its own expression, or
+// nothing and a message in *error. It may throw ExpressionError.
+using StreamMaskReader = std::function<std::optional<project::MaskOutline>(
+    project::Ticks time, const MaskRef& mask, std::string* error)>;
+
+// What a stream's expression reads besides its own stream.
+struct StreamReaders {
+    StreamControlReader control = {};
+    StreamMaskReader mask = {};
+};
+
+// The Expression of `stream` (which serves thisProperty at other times).
+// It throws ExpressionError, its message led by `where` (such as the
+// layer, effect and control names), when the source fails or the stream
+// holds 3-D points or colours.
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
-                                         ExpressionTiming timing, StreamControlReader read_control,
-                                         std::string where, const project::Stream* stream = nullptr);
+                                         ExpressionTiming timing, const project::Stream& stream,
+                                         StreamReaders readers, std::string where);
 
 }  // namespace knotwell::expressions

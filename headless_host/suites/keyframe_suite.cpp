@@ -1,8 +1,11 @@
 // "AEGP Keyframe Suite" (4, and 3 for the legacy host, one layout): the
-// number of keys of a stream, and batches of keys on a stream. Nothing reaches the stream before
+// number of keys of a stream and their times, and batches of keys on a
+// stream. Nothing reaches the stream before
 // AEGP_EndAddKeyframes with add true; a key at the time of an existing one
 // replaces it; the keys of a batch arrive all or none. A batch never ended
 // stays open in the ledger.
+#include <iterator>
+
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
 #include "headless_host/suites/host_function.h"
@@ -22,6 +25,27 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) {
         const auto* target = FindValueStream(host, streamH, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         *num_kfsPL = static_cast<A_long>(target->stream->Keys().size());
+        return PF_Err_NONE;
+    });
+}
+
+// Keys are numbered from 0 in time order; a time asked in composition time
+// is the layer time shifted by the layer's start.
+A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
+                      A_Time* timePT) {
+    constexpr const char* kCall = "AEGP_GetKeyframeTime";
+    return AegpCall(kCall, [&](Host& host) -> A_Err {
+        if (const A_Err err = CheckArgs(host, kCall, {timePT})) return err;
+        const auto* target = FindValueStream(host, streamH, kCall);
+        if (!target) return PF_Err_BAD_CALLBACK_PARAM;
+        if (time_mode != AEGP_LTimeMode_LayerTime && time_mode != AEGP_LTimeMode_CompTime) {
+            return Refuse(host, kCall, "the time mode is not valid");
+        }
+        const auto& keys = target->stream->Keys();
+        if (key_index < 0 || static_cast<std::size_t>(key_index) >= keys.size()) return PF_Err_INVALID_INDEX;
+        const project::Ticks time = std::next(keys.begin(), key_index)->first;
+        *timePT = A_Time{time_mode == AEGP_LTimeMode_LayerTime ? time : time + target->layer->start,
+                         host.project().composition().time_scale};
         return PF_Err_NONE;
     });
 }
@@ -100,7 +124,7 @@ A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH batchH) {
 const AEGP_KeyframeSuite4& KeyframeSuite() {
     static const AEGP_KeyframeSuite4 suite{
         KNOTWELL_HOST_FUNCTION(AEGP_GetStreamNumKFs, GetStreamNumKFs),
-        KNOTWELL_UNIMPLEMENTED(AEGP_GetKeyframeTime),
+        KNOTWELL_HOST_FUNCTION(AEGP_GetKeyframeTime, GetKeyframeTime),
         KNOTWELL_UNIMPLEMENTED(AEGP_InsertKeyframe),
         KNOTWELL_UNIMPLEMENTED(AEGP_DeleteKeyframe),
         KNOTWELL_UNIMPLEMENTED(AEGP_GetNewKeyframeValue),

@@ -200,6 +200,39 @@ TEST_F(KeyframeSuiteTest, EndWithAddCommitsAllKeysOrNone) {
     EXPECT_EQ(report.find("leaked"), std::string::npos) << report;
 }
 
+// Keys are numbered in time order; a composition time counts from the
+// composition's start, so it carries the layer's.
+TEST_F(KeyframeSuiteTest, KeyTimesInLayerOrCompositionTime) {
+    layer_->start = 4;
+    fx_->SetKeyframe(kAmount, 6, 1.0);
+    fx_->SetKeyframe(kAmount, 2, 2.0);
+    struct Case {
+        AEGP_KeyframeIndex key;
+        AEGP_LTimeMode mode;
+        A_Err err;
+        A_long value;
+    };
+    const Case cases[] = {
+        {0, AEGP_LTimeMode_LayerTime, PF_Err_NONE, 2}, {1, AEGP_LTimeMode_LayerTime, PF_Err_NONE, 6},
+        {1, AEGP_LTimeMode_CompTime, PF_Err_NONE, 10}, {2, AEGP_LTimeMode_LayerTime, PF_Err_INVALID_INDEX, -1},
+        {-1, AEGP_LTimeMode_LayerTime, PF_Err_INVALID_INDEX, -1},
+    };
+    AEGP_EffectRefH self = NewSelf();
+    AEGP_StreamRefH amount = NewParamStream(self, kAmount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        A_Time time{-1, 0};
+        EXPECT_EQ(KeyframeSuite().AEGP_GetKeyframeTime(amount, c.key, c.mode, &time), c.err);
+        EXPECT_EQ(time.value, c.value);
+        EXPECT_EQ(time.scale, c.err ? 0u : project().composition().time_scale);
+    }
+    A_Time time{};
+    EXPECT_NE(KeyframeSuite().AEGP_GetKeyframeTime(amount, 0, 7, &time), PF_Err_NONE);
+    StreamSuite().AEGP_DisposeStream(amount);
+    EffectSuite().AEGP_DisposeEffect(self);
+    EXPECT_NE(ReportAfterShutdown().find("AEGP_GetKeyframeTime: the time mode is not valid"), std::string::npos);
+}
+
 TEST_F(KeyframeSuiteTest, ABatchNeverEndedIsALeakAndInvariantStreamsTakeNone) {
     AEGP_EffectRefH self = NewSelf();
     AEGP_StreamRefH amount = NewParamStream(self, kAmount);

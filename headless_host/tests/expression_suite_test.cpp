@@ -21,7 +21,6 @@ protected:
         project().SetExpressionBinder([this](const StreamTarget& target, const std::string& source) {
             cli::BindStreamExpression(state_, target, source);
         });
-        state_.names.NameNew(*layer_);
         project().AddMask(*layer_, Square(10)).name = "Box";
     }
     void TearDown() override {
@@ -61,7 +60,8 @@ TEST_F(ExpressionSuiteTest, APathExpressionMovesTheMaskAfterExpressionsOnly) {
     AEGP_StreamRefH outline = NewMaskStream(0);
     // Vertex 1 follows the test effect's point control "Where" (3, 4).
     const std::u16string source =
-        u"var p = value.points(); p[1] = effect(\"Current\")(3); createPath(p, value.inTangents(), value.outTangents())";
+        u"var p = thisProperty.points(); p[1] = effect(\"Current\")(3); createPath(p, thisProperty.inTangents(), "
+        u"thisProperty.outTangents())";
     ASSERT_EQ(Set(outline, source), PF_Err_NONE);
     EXPECT_EQ(Get(outline), source);
     EXPECT_EQ(Outline(outline, 0, true).vertices.at(1).x, 10);

@@ -1,5 +1,5 @@
 // Stream names and an effect's own group of streams: each stream's name as
-// the panels show it, the instance's name from the run's names, the group
+// the panels show it, the instance's name from the project, the group
 // refused wherever a value is asked of it, and ledgered as any stream.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "headless_host/cli/instance_names.h"
 #include "headless_host/releases.h"
 #include "headless_host/tests/memory_text.h"
 #include "headless_host/tests/project_fixture.h"
@@ -52,8 +51,8 @@ struct Named {
 };
 
 // A parameter is named as added, or as PF_UpdateParamUI last renamed it; a
-// mask's path "Mask Path"; without the run's names, the group as the
-// installed effect.
+// mask's path "Mask Path"; the group of the layer's first instance of an
+// effect as the installed effect.
 TEST_F(StreamNameTest, EachStreamIsNamedAsThePanelsShowIt) {
     PF_ParamDef renamed = fx_->Definition(kWhere);
     std::strcpy(renamed.name, "There");
@@ -75,34 +74,23 @@ TEST_F(StreamNameTest, EachStreamIsNamedAsThePanelsShowIt) {
     EXPECT_EQ(ReportAfterShutdown(), "");
 }
 
-// With the run's names: the default names in the layer's order, a name the
-// user gave, and the default name again when forced to English. An effect
-// applied a moment ago, not named yet, is named as it is asked.
+// The project's names: the default names in the layer's order, a name
+// given as the effect is applied (a saved project's) and one the user gave
+// later, and the display name when forced to English.
 TEST_F(StreamNameTest, TheGroupIsNamedAsTheEffectControlsPanelNamesTheInstance) {
-    cli::InstanceNames names;
-    project().SetInstanceNamer(names.Namer());
     EffectInstance& second = project().ApplyEffect(*layer_, "Current");
+    EffectInstance& given = project().ApplyEffect(*layer_, "Current", "Given");
     EffectInstance& mine = project().ApplyEffect(*layer_, "Current");
-    names.Name(*layer_, mine.effect(), "Mine");
-    const Named cases[] = {{NewGroupOf(*fx_), false, u"Current"},
-                           {NewGroupOf(second), false, u"Current 2"},
-                           {NewGroupOf(mine), false, u"Mine"},
+    project().RenameInstance(*layer_, mine.effect(), "Mine");
+    const Named cases[] = {{NewGroupOf(*fx_), false, u"Current"}, {NewGroupOf(second), false, u"Current 2"},
+                           {NewGroupOf(given), false, u"Given"},  {NewGroupOf(mine), false, u"Mine"},
                            {NewGroupOf(mine), true, u"Current"}};
     for (const Named& c : cases) {
         EXPECT_EQ(Name(c.stream, c.force_english), c.name);
         StreamSuite().AEGP_DisposeStream(c.stream);
     }
-    EXPECT_EQ(names.Find(*layer_, "Current 2"), &second.effect());
-
-    // A default name given while an effect set up makes way for the one
-    // the project file gives it.
-    EffectInstance& later = project().ApplyEffect(*layer_, "Current");
-    AEGP_StreamRefH group = NewGroupOf(later);
-    EXPECT_EQ(Name(group, false), u"Current 3");
-    names.Name(*layer_, later.effect(), "Later");
-    EXPECT_EQ(Name(group, false), u"Later");
-    EXPECT_EQ(names.Find(*layer_, "Current 3"), nullptr);
-    StreamSuite().AEGP_DisposeStream(group);
+    EXPECT_EQ(project().EffectNamed(*layer_, "Current 2"), &second.effect());
+    EXPECT_EQ(project().EffectNamed(*layer_, "Current 3"), nullptr);  // Mine's name before the user's
     EXPECT_EQ(ReportAfterShutdown(), "");
 }
 

@@ -89,6 +89,15 @@ const Case kCases[] = {
      1, "steps[0].set.effect: layer \"Layer 1\" has 1 effect; positions go from 0 to 0"},
     {"unknown_instance", kRun, Project(kKnotwell, R"({"execute": "Knotwell 2"})"), 1,
      "steps[0].execute: no effect on layer \"Layer 1\" is named \"Knotwell 2\""},
+    {"rename_to_nothing", kRun, Project(kKnotwell, R"({"rename": {"effect": 0, "name": ""}})"), 1,
+     "steps[0].rename.name: an effect's name cannot be empty"},
+    {"rename_past_the_panel", kRun,
+     Project(kKnotwell, R"({"rename": {"effect": "Knotwell", "name": ")" + std::string(256, 'x') + "\"}}"), 1,
+     "steps[0].rename.name: an effect's name takes at most 255 characters, not 256"},
+    {"name_past_the_panel", kRun, Project(R"({"effect": "Knotwell", "name": ")" + std::string(300, 'x') + "\"}"), 1,
+     "layers[0].effects[0].name: an effect's name takes at most 255 characters, not 300"},
+    {"rename_unknown_instance", kRun, Project(kKnotwell, R"({"rename": {"effect": "Tip", "name": "Top"}})"), 1,
+     "steps[0].rename.effect: no effect on layer \"Layer 1\" is named \"Tip\""},
     {"nothing_to_execute", kRun, Project(kKnotwell, R"({"execute": "Knotwell"})"), 1,
      "steps[0].execute: \"Knotwell\" has no control with an \"Execute\" item"},
     {"broken_expression", kRun,
@@ -96,7 +105,7 @@ const Case kCases[] = {
                            {"render": "all"})"),
      1,
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": SyntaxError: parse error (line 1, end of "
-     "input)"},
+     "input), in the legacy ExtendScript engine (ECMAScript 3)"},
     {"expression_beyond_fixed_range", kRun,
      Project(kKnotwell, R"({"set": {"effect": 0, "control": "Point", "expression": "[value[0], -1e6]"}},
                            {"render": "all"})"),
@@ -108,7 +117,8 @@ const Case kCases[] = {
                              {"render": {"frame": 0}})js"),
      1,
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": effect(\"Knotwell\")(\"Point\") is "
-     "itself waiting for this expression: the expressions read one another in a cycle"},
+     "itself waiting for this expression: the expressions read one another in a cycle, in the legacy ExtendScript "
+     "engine (ECMAScript 3)"},
     {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1,
      "no plug-in folder {dir}/none"},
     // The output folder is checked before the plug-ins are even looked for.
@@ -155,10 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, ::testing::ValuesIn(kCases),
 // One instance's expression cannot change what another's gives, nor its
 // own next evaluation: the driven vertex lands where its own expression
 // puts it, and a counter kept in a global does not keep the frame from
-// settling.
+// settling. In the JavaScript engine, which has the ES5 built-in used.
 TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
     const ScratchFolder folder;
-    folder.Write("p.json", R"({"composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
+    folder.Write("p.json", R"({"host": {"release": "newest"},
+        "composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
         "layers": [{"masks": [{"vertices": [{"x": 1, "y": 2}, {"x": 50, "y": 50}]}],
                     "effects": [
           {"effect": "Knotwell", "controls": {"Index": 0, "No": 1, "12": true, "Point": {"value": [50, 50],
@@ -170,7 +181,27 @@ TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
                                                (folder.path() / "out").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("3 frames rendered\n"), std::string::npos) << run.out;  // all settled
-    EXPECT_NE(ReadFile(folder.path() / "out" / "result.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
+    EXPECT_NE(ReadFile(folder.path() / "out" / "shapes.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
+}
+
+// Two instances in a loop, one following the vertex the other drives one
+// pixel past it: no frame settles, and the summary names the two.
+TEST(CommandLine, AFrameThatDoesNotSettleNamesTheInstancesThatStillChangeIt) {
+    const ScratchFolder folder;
+    folder.Write("p.json", R"json({"composition": {"width": 100, "height": 80, "frame_rate": 30, "duration": 3},
+        "layers": [{"masks": [{"vertices": [{"x": 10, "y": 20}, {"x": 60, "y": 20}]}],
+                    "effects": [
+          {"effect": "Knotwell", "name": "Follower", "controls": {"Index": 0, "No": 1}},
+          {"effect": "Knotwell", "name": "Pusher", "controls": {"Index": 0, "No": 1, "12": true,
+           "Point": {"value": [60, 20], "expression": "add(effect(\"Follower\")(\"Point\"), [1, 0])"}}}]}],
+        "steps": [{"render": "all"}]})json");
+    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
+                                               (folder.path() / "out").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("3 frames rendered (3 did not settle: \"Follower\", \"Pusher\" still changed the "
+                           "project after 10 passes)\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // The version the property lists carry (525825: 1.0.0, release, build 1);

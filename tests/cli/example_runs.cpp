@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "headless_host/cli/progress.h"
 #include "headless_host/cli/project_file/read_project.h"
 
 namespace knotwell::test {
@@ -22,6 +25,18 @@ pf::ProjectDescription RunFile(const ScratchFolder& folder, const std::filesyste
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / out / "picture.svg"));
     return ReadProjectFile(folder.path() / out / "result.json");
+}
+
+cli::RunOutcome PlayProjectText(const std::string& project, const std::string& release, const cli::HostProbe& probe) {
+    pf::Result<pf::ProjectDescription, pf::FileError> read = pf::ReadProject(project);
+    if (!read.ok()) {
+        ADD_FAILURE() << pf::ToString(read.error());
+        return {};
+    }
+    pf::ProjectDescription description = std::move(read).value();
+    if (!release.empty()) description.release = release;
+    cli::Progress quiet(std::cerr, false);
+    return cli::RunProject(description, std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet, probe);
 }
 
 }  // namespace knotwell::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless_host/cli/project_file/description.h"
+#include "headless_host/cli/run_command.h"
 #include "tests/cli/scratch_folder.h"
 
 namespace knotwell::test {
@@ -20,5 +21,11 @@ project_file::ProjectDescription ReadProjectFile(const std::filesystem::path& pa
 // its --out; its result.json read.
 project_file::ProjectDescription RunFile(const ScratchFolder& folder, const std::filesystem::path& project,
                                          const std::string& out = "out", const std::vector<std::string>& options = {});
+
+// Plays a project given as text with the native plug-ins of the current
+// generation, in `release` (empty: the project's own, or the declared one).
+// A text that is not a project is a failure of the test.
+cli::RunOutcome PlayProjectText(const std::string& project, const std::string& release = "",
+                                const cli::HostProbe& probe = {});
 
 }  // namespace knotwell::test

@@ -225,6 +225,24 @@ TEST(Examples, ExpressionsReadAnotherInstancesPoint) {
     EXPECT_EQ(PointValue(Effect(layer, "Echo"), "Point"), (pf::Point{210, 80}));
 }
 
+TEST(Examples, AMakerOnAnAnimatedMaskKeepsItsAnimation) {
+    const ScratchFolder folder;
+    const pf::ProjectDescription result = RunFile(folder, kExamples / "animated_mask.json");
+    ExpectReportClean(result);
+    // Each instance keyed at every frame: the tangents turn between keys.
+    EXPECT_EQ(result.report->info_panel, (std::vector<std::string>{"Index:0", "Vertex:0-2, 12 keys each"}));
+    const pf::LayerDescription& layer = result.layers.at(0);
+    // The bake gives the wing's own animation, but for the top vertex,
+    // which "Knotwell 2" takes down to y 45 at frame 6.
+    const std::vector<pf::MaskKeyframe>& keys = layer.masks.at(0).keyframes;
+    ASSERT_EQ(keys.size(), 12u);
+    ExpectVertex(keys[0].vertices.at(1), {{60, 20}, {-20, 0}, {20, 0}});
+    ExpectVertex(keys[3].vertices.at(1), {{60, 32.5}, {-17.5, -5}, {17.5, 5}});
+    ExpectVertex(keys[6].vertices.at(1), {{60, 45}, {-15, -10}, {15, 10}});
+    ExpectVertex(keys[6].vertices.at(0), {{25, 55}, {0, 0}, {25, -5}});
+    ExpectVertex(keys[9].vertices.at(2), {{98, 64}, {-14, -14}, {0, 0}});
+}
+
 class ResultTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ResultTest, ReadBackAsAProjectBuildsItself) {
@@ -237,7 +255,7 @@ TEST_P(ResultTest, ReadBackAsAProjectBuildsItself) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ResultTest,
                          ::testing::Values("demo.json", "drive_and_follow.json", "polar_symmetric.json",
-                                           "expression_point.json"),
+                                           "expression_point.json", "animated_mask.json"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

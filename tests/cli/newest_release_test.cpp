@@ -13,6 +13,7 @@
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
+#include "tests/cli/example_runs.h"
 #include "vertex_editor/path_expression.h"
 
 namespace knotwell::test {
@@ -26,15 +27,10 @@ struct PlayedRun {
 };
 
 PlayedRun RunProjectText(const std::string& project, const std::string& release) {
-    auto read = pf::ReadProject(project);
-    EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
-    pf::ProjectDescription description = std::move(read).value();
-    description.release = release;
-    cli::Progress quiet(std::cerr, false);
     PlayedRun run;
     cli::HostProbe probe;
     probe.inspect = [&](host::Host& host) { run.undo_groups = host.undo_groups(); };
-    run.outcome = cli::RunProject(description, std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet, probe);
+    run.outcome = PlayProjectText(project, release, probe);
     return run;
 }
 

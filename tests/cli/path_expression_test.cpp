@@ -10,6 +10,7 @@
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/run_error.h"
+#include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
 namespace {
@@ -25,7 +26,7 @@ std::string Project(const std::string& release, const std::string& box_expressio
     "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
                "expression": )json" + box_expression + R"json(},
               {"name": "Follow", "open": true, "vertices": [{"x": 0, "y": 50}, {"x": 50, "y": 50}],
-               "expression": "var p = value.points(); p[1] = effect(\"Leader\")(\"Point\"); createPath(p)"}],
+               "expression": "var p = thisProperty.points(); p[1] = effect(\"Leader\")(\"Point\"); createPath(p)"}],
     "effects": [{"effect": "Knotwell", "name": "Leader",
                  "controls": {"Point": {"keyframes": [{"frame": 0, "value": [100, 10]},
                                                       {"frame": 3, "value": [100, 40]}]}}}]}],
@@ -33,14 +34,9 @@ std::string Project(const std::string& release, const std::string& box_expressio
 }
 
 constexpr const char* kMoveBox =
-    R"js("createPath(value.points().map(function (p) { return add(p, [time * 30, 0]); }), value.inTangents(), value.outTangents())")js";
+    R"js("var p = thisProperty.points(); for (var i = 0; i < p.length; i++) p[i] = add(p[i], [time * 30, 0]); createPath(p, thisProperty.inTangents(), thisProperty.outTangents())")js";
 
-cli::RunOutcome RunProjectText(const std::string& project) {
-    const auto read = pf::ReadProject(project);
-    EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
-    cli::Progress quiet(std::cerr, false);
-    return cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
-}
+cli::RunOutcome RunProjectText(const std::string& project) { return PlayProjectText(project); }
 
 TEST(PathExpressions, ThePictureShowsTheShapeAfterAndTheResultTheShapeBefore) {
     const cli::RunOutcome outcome = RunProjectText(Project("CC 2018", kMoveBox));
@@ -65,6 +61,43 @@ TEST(PathExpressions, ThePictureShowsTheShapeAfterAndTheResultTheShapeBefore) {
     EXPECT_TRUE(outcome.result.report->leaks.empty());
 }
 
+// "Copy" takes the path of "Box" after Box's expression; "Loop" and "Back"
+// read each other.
+std::string MasksReadingMasks(const std::string& copy, const std::string& loop, const std::string& back) {
+    return R"json({"host": {"release": "CC 2018"},
+  "composition": {"width": 120, "height": 60, "frame_rate": 30, "duration": 2},
+  "layers": [{"name": "Solid",
+    "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
+               "expression": )json" + std::string(kMoveBox) + R"json(},
+              {"name": "Copy", "vertices": [{"x": 0, "y": 0}], "expression": ")json" + copy + R"json("},
+              {"name": "Loop", "vertices": [{"x": 0, "y": 0}], "expression": ")json" + loop + R"json("},
+              {"name": "Back", "vertices": [{"x": 5, "y": 5}], "expression": ")json" + back + R"json("}],
+    "effects": [{"effect": "Knotwell"}]}],
+  "steps": [{"render": "all"}]})json";
+}
+
+TEST(PathExpressions, AMaskReadsAnotherAfterItsExpressionAndACycleIsRefused) {
+    const cli::RunOutcome outcome =
+        RunProjectText(MasksReadingMasks("mask(\\\"Box\\\").maskPath", "value", "thisLayer.mask(1).maskPath"));
+    const picture::PicturePanel& live = outcome.pictures.at(0).panels.at(0);
+    for (int frame = 0; frame < 2; ++frame) {
+        const auto& copy = live.masks.at(1).frames.at(static_cast<std::size_t>(frame));
+        ASSERT_EQ(copy.size(), 3u);
+        EXPECT_EQ(copy.at(0).x, 10 + frame);
+        EXPECT_EQ(live.masks.at(3).frames.at(static_cast<std::size_t>(frame)).at(2).x, 20 + frame);
+    }
+    try {
+        RunProjectText(MasksReadingMasks("value", "mask(\\\"Back\\\").maskPath", "mask(3).maskPath"));
+        ADD_FAILURE() << "no cycle";
+    } catch (const cli::RunError& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("layer \"Solid\", mask \"Back\", at 0 s: mask(3) is itself waiting for this expression: "
+                            "the expressions read one another in a cycle"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
     struct Case {
         const char* release;
@@ -75,7 +108,7 @@ TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
         {"CC 2017", kMoveBox,
          "layers[0].masks[0].expression: a mask's path takes an expression only from CC 2018, interface 13.15; "
          "the host plays CC 2017 (interface 13.13)"},
-        {"CC 2018", R"js("createPath(value.points().slice(0, 0))")js",
+        {"CC 2018", R"js("createPath(thisProperty.points().slice(0, 0))")js",
          "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: createPath() needs at least one point"},
         {"CC 2018", R"js("[1, 2]")js",
          "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: the result must be a path (from createPath() or value), "

@@ -29,7 +29,7 @@ double Number(const ExpressionValue& value) { return std::get<double>(value); }
 class ExpressionEngineTest : public ::testing::Test {
 protected:
     ExpressionValue Run(std::string_view source, double time = 0, ExpressionValue value = 0.0) {
-        return engine_.Evaluate(source, time, value, controls_);
+        return engine_.Evaluate(source, time, value, {.control = controls_});
     }
 
     // Wall-clock limits: the default for evaluations that must succeed
@@ -63,8 +63,8 @@ ExpressionPath Triangle() {
 TEST_F(ExpressionEngineTest, PathsComeAndGoAsPathObjects) {
     // Moved, with its tangents and its openness kept.
     const auto moved = std::get<ExpressionPath>(
-        Run("createPath(value.points().map(function (p) { return add(p, [5, 1]); }), value.inTangents(), "
-            "thisProperty.outTangents())",
+        Run("createPath(thisProperty.points().map(function (p) { return add(p, [5, 1]); }), "
+            "thisProperty.inTangents(), thisProperty.outTangents())",
             0, Triangle()));
     EXPECT_EQ(moved.points, (std::vector<Point>{{5, 1}, {15, 1}, {5, 11}}));
     EXPECT_EQ(moved.in_tangents, Triangle().in_tangents);
@@ -73,8 +73,8 @@ TEST_F(ExpressionEngineTest, PathsComeAndGoAsPathObjects) {
     EXPECT_EQ(std::get<ExpressionPath>(Run("value", 0, Triangle())), Triangle());
     // A changed copy leaves the path alone; tangents left out are zero.
     const auto made = std::get<ExpressionPath>(
-        Run("var p = value.points(); p[0][0] = 99; createPath(value.points().slice(0, 2), [], undefined, "
-            "!value.isClosed())",
+        Run("var p = thisProperty.points(); p[0][0] = 99; createPath(thisProperty.points().slice(0, 2), [], undefined, "
+            "!thisProperty.isClosed())",
             0, Triangle()));
     EXPECT_EQ(made.points, (std::vector<Point>{{0, 0}, {10, 0}}));
     EXPECT_EQ(made.in_tangents, (std::vector<Point>{{0, 0}, {0, 0}}));
@@ -82,24 +82,29 @@ TEST_F(ExpressionEngineTest, PathsComeAndGoAsPathObjects) {
 }
 
 TEST_F(ExpressionEngineTest, PathMethodsKeepNothingBetweenEvaluations) {
-    Run("var m = Object.getPrototypeOf(value); try { m.points = null; } catch (e) {}"
-        "try { m.isClosed.left = 1; } catch (e) {} value", 0, Triangle());
-    EXPECT_EQ(std::get<ExpressionPath>(Run("value.isClosed.left === undefined ? value : createPath([[0, 0]])", 0,
-                                           Triangle())),
-              Triangle());
+    Run("var prototypes = [Object.getPrototypeOf(thisProperty), Object.getPrototypeOf(value)];"
+        "for (var i = 0; i < 2; i++) { var m = prototypes[i]; try { m.points = null; } catch (e) {}"
+        "try { m.isClosed.left = 1; } catch (e) {} try { m.extra = 1; } catch (e) {} } value",
+        0, Triangle());
+    EXPECT_EQ(std::get<ExpressionPath>(Run("var p = thisProperty, v = value;"
+                                           "p.isClosed.left === undefined && v.isClosed.left === undefined &&"
+                                           "p.extra === undefined && v.extra === undefined ? createPath(p.points()) "
+                                           ": createPath([[0, 0]])",
+                                           0, Triangle())),
+              (ExpressionPath{Triangle().points, {{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}}, false}));
 }
 
 TEST_F(ExpressionEngineTest, APathIsReadAtOtherTimesThroughItsReader) {
     std::vector<double> asked;
-    const PathReader later = [&](double t, std::string*) -> std::optional<ExpressionPath> {
+    const OwnValueReader later = [&](double t, std::string*) -> std::optional<ExpressionValue> {
         asked.push_back(t);
         ExpressionPath path = Triangle();
         path.points[0] = {t, t};
         return path;
     };
     const auto path = std::get<ExpressionPath>(engine_.Evaluate(
-        "var p = thisProperty.points(2); var q = value.points(time); createPath([p[0], q[0]], [], [], true)", 1,
-        Triangle(), controls_, later));
+        "var p = thisProperty.points(2); var q = thisProperty.points(time); createPath([p[0], q[0]], [], [], true)", 1,
+        Triangle(), {.control = controls_, .own = later}));
     EXPECT_EQ(path.points, (std::vector<Point>{{2, 2}, {0, 0}}));
     EXPECT_EQ(asked, std::vector<double>{2});
 }
@@ -113,7 +118,7 @@ class PathFailureTest : public ExpressionEngineTest, public ::testing::WithParam
 
 TEST_P(PathFailureTest, IsAnExpressionErrorSayingWhy) {
     try {
-        engine_.Evaluate(GetParam().source, 0, Triangle(), controls_);
+        engine_.Evaluate(GetParam().source, 0, Triangle(), {.control = controls_});
         FAIL() << "no error from " << GetParam().source;
     } catch (const ExpressionError& e) {
         EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
@@ -123,14 +128,15 @@ TEST_P(PathFailureTest, IsAnExpressionErrorSayingWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathFailureTest,
     ::testing::Values(
-        PathFailure{"value.points()", "the result must be a path (from createPath() or value), not an array"},
+        PathFailure{"thisProperty.points()", "the result must be a path (from createPath() or value), not an array"},
         PathFailure{"({ points: value.points })", "the result must be a path"},
         PathFailure{"createPath([])", "createPath() needs at least one point"},
         PathFailure{"createPath([[0, 'a']])", "createPath()'s points[0][1] must be a number, not a string"},
         PathFailure{"createPath([[0, 0]], [[1, 1], [2, 2]])", "inTangents must have as many entries as the points"},
         PathFailure{"createPath([[0, 0]], [], [], 1)", "isClosed must be true or false, not a number"},
-        PathFailure{"value.points(1)", "the path cannot be read at another time here"},
-        PathFailure{"value.points.call({})", "points() and the like are methods of a path"}));
+        PathFailure{"thisProperty.points(1)", "the property cannot be read at another time here"},
+        PathFailure{"thisProperty.points.call({})", "points() belongs to a path property, such as thisProperty"},
+        PathFailure{"Object.getPrototypeOf(thisProperty).value", "value belongs to a path property"}));
 
 TEST_F(ExpressionEngineTest, ReadsOtherControlsByNameAndIndex) {
     EXPECT_EQ(Number(Run(R"(effect("Knotwell 1")("Index") * 100 + effect("Knotwell 1")(1))")), 202.0);
@@ -157,9 +163,12 @@ TEST_F(ExpressionEngineTest, NothingSurvivesAnEvaluation) {
         "try { Math.sin.offset = 1000 } catch (e) {} try { Array.prototype.offset = 1000 } catch (e) {} 0",
         "try { Object.getPrototypeOf(effect).offset = 1000 } catch (e) {} 0",
         "offset = 1000; Object.freeze(this); 0",
+        "var p = Object.getPrototypeOf(thisProperty); try { p.offset = 1000 } catch (e) {}"
+        "try { p.valueAtTime.offset = 1000 } catch (e) {} try { thisLayer.offset = 1000 } catch (e) {} 0",
     };
-    const char* look = "offset = 5; var seen = [Math.sin.offset, [].offset, Function.prototype.offset]; "
-                       "seen.join() == ',,' ? offset : -1";
+    const char* look = "offset = 5; var seen = [Math.sin.offset, [].offset, Function.prototype.offset, "
+                       "thisProperty.offset, thisProperty.valueAtTime.offset, thisLayer.offset]; "
+                       "seen.join() == ',,,,,' ? offset : -1";
     for (const char* source : leave) {
         SCOPED_TRACE(source);
         Run(source);
@@ -202,13 +211,13 @@ TEST_P(ExpressionFailureTest, IsAnExpressionErrorSayingWhy) {
     ExpressionEngine& engine = failure.runs_away ? limited_ : engine_;
     try {
         engine.Evaluate(failure.source, 0, failure.point ? ExpressionValue(Point{1, 2}) : ExpressionValue(1.0),
-                        controls_);
+                        {.control = controls_});
         FAIL() << "no error from " << failure.source;
     } catch (const ExpressionError& e) {
         EXPECT_NE(std::string(e.what()).find(failure.message), std::string::npos) << e.what();
     }
     // The engine carries on.
-    EXPECT_EQ(Number(engine.Evaluate("value + 1", 0, 1.0, controls_)), 2.0);
+    EXPECT_EQ(Number(engine.Evaluate("value + 1", 0, 1.0, {.control = controls_})), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{R"(effect("Knotwell 1")(1.5))", false, "a control index is a whole number from 1"},
         Failure{R"(effect("Knotwell 1")(null))", false, "takes a control's name or index, not null"},
         Failure{"effect(1)", false, "effect() takes the effect's name, not a number"},
-        Failure{"thisProperty.points()", false, "thisProperty is kept for mask paths only"},
+        Failure{"thisProperty.valueAtTime(1)", false, "the property cannot be read at another time here"},
+        Failure{"thisProperty.points()", false, "undefined not callable (property 'points' of [object Object])"},
         Failure{"add([1], 2)", true, "add() takes two arrays or two numbers"},
         Failure{"mul([1, 2], [3])", true, "mul() takes an array or a number, then a number"},
         Failure{"function f() { return 1 + f(); } f()", false, "RangeError"},
@@ -264,13 +274,13 @@ TEST_F(ExpressionEngineTest, ControlsWithExpressionsAreReadThroughTheEngineBound
     const ControlReader nested = [&](std::string_view, const ControlRef& control, std::string*) {
         ++depth;
         const char* source = std::get<std::string>(control) == "Doubled" ? "value * 2" : R"(effect("A")("Loop"))";
-        return std::optional(engine_.Evaluate(source, 0, 21.0, nested));
+        return std::optional(engine_.Evaluate(source, 0, 21.0, {.control = nested}));
     };
-    EXPECT_EQ(Number(engine_.Evaluate(R"(effect("A")("Doubled") + 1)", 0, 0.0, nested)), 43.0);
+    EXPECT_EQ(Number(engine_.Evaluate(R"(effect("A")("Doubled") + 1)", 0, 0.0, {.control = nested})), 43.0);
 
     depth = 0;
     try {
-        engine_.Evaluate(R"(effect("A")("Loop"))", 0, 0.0, nested);
+        engine_.Evaluate(R"(effect("A")("Loop"))", 0, 0.0, {.control = nested});
         FAIL();
     } catch (const ExpressionError& e) {
         EXPECT_STREQ(e.what(), "expressions read one another more than 16 levels deep; do they form a cycle?");
@@ -284,7 +294,7 @@ TEST_F(ExpressionEngineTest, AReaderThatThrowsEndsInAnExpressionError) {
     EXPECT_THROW(
         {
             try {
-                engine_.Evaluate(R"(effect("A")(1))", 0, 0.0, throwing);
+                engine_.Evaluate(R"(effect("A")(1))", 0, 0.0, {.control = throwing});
             } catch (const ExpressionError& e) {
                 EXPECT_STREQ(e.what(), "project is gone");
                 throw;

@@ -13,14 +13,25 @@ using project::StreamValue;
 // Two controls of effect "Knotwell 1", as streams: "Point" and "No".
 class StreamExpressionTest : public ::testing::Test {
 protected:
-    void Express(Stream& stream, std::string source, std::string where, const Stream* own = nullptr) {
+    void Express(Stream& stream, std::string source, std::string where) {
         stream.SetExpression(
-            MakeStreamExpression(engine_, std::move(source), timing_, reader_, std::move(where), own));
+            MakeStreamExpression(engine_, std::move(source), timing_, stream, {reader_, masks_}, std::move(where)));
     }
 
     std::shared_ptr<ExpressionEngine> engine_ = std::make_shared<ExpressionEngine>();
     ExpressionTiming timing_{30, 60};  // the layer starts 2 s into the composition
     std::map<std::string, Stream> controls_;
+    // The layer's masks by name, read after their expressions.
+    std::map<std::string, Stream> masks_by_name_;
+    StreamMaskReader masks_ = [this](project::Ticks time, const MaskRef& mask,
+                                     std::string* error) -> std::optional<project::MaskOutline> {
+        const auto found = masks_by_name_.find(std::get<std::string>(mask));
+        if (found == masks_by_name_.end()) {
+            *error = "no such mask";
+            return std::nullopt;
+        }
+        return std::get<project::MaskOutline>(found->second.ValueAfterExpressionAt(time));
+    };
     StreamControlReader reader_ = [this](project::Ticks time, std::string_view effect, const ControlRef& control,
                                          std::string* error) -> std::optional<StreamValue> {
         const auto found = controls_.find(std::get<std::string>(control));
@@ -75,8 +86,9 @@ TEST_F(StreamExpressionTest, MaskPathsAreMovedInLayerSpaceAndReadAtOtherTimes) {
     outline.SetKey(30, project::MaskOutline{{{30, 0, -1, 0, 1, 0}, {40, 0, 0, 0, 0, 0}}, true});
     Express(outline,
             "var later = thisProperty.points(time + 1);"
-            "createPath([add(value.points()[0], [0, time]), later[1]], value.inTangents(), value.outTangents())",
-            "Mask 1", &outline);
+            "createPath([add(thisProperty.points()[0], [0, time]), later[1]], thisProperty.inTangents(),"
+            "thisProperty.outTangents())",
+            "Mask 1");
     // Layer time 15 is composition time 2.5 s; a second later the key at 30 holds.
     const auto after = std::get<project::MaskOutline>(outline.ValueAfterExpressionAt(15));
     ASSERT_EQ(after.vertices.size(), 2u);
@@ -86,6 +98,21 @@ TEST_F(StreamExpressionTest, MaskPathsAreMovedInLayerSpaceAndReadAtOtherTimes) {
     EXPECT_EQ(after.vertices[1].x, 40.0);
     EXPECT_TRUE(after.open);  // createPath without isClosed keeps the mask's own
     EXPECT_EQ(std::get<project::MaskOutline>(outline.ValueAt(15)).vertices[0].y, 0.0);
+}
+
+TEST_F(StreamExpressionTest, AControlReadsItsOwnStreamAtOtherTimesAndAMaskAfterItsExpression) {
+    Stream& no = controls_.emplace("No", Stream(0.0)).first->second;
+    no.SetKey(0, 0.0);
+    no.SetKey(30, 30.0);
+    Stream& other = masks_by_name_.emplace("Other", Stream(project::MaskOutline{})).first->second;
+    other.SetKey(0, project::MaskOutline{{{0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0}}, false});
+    other.SetKey(30, project::MaskOutline{{{30, 0, 0, 0, 0, 0}, {40, 0, 0, 0, 0, 0}}, false});
+    Express(other, "createPath(thisProperty.points().map(function (p) { return add(p, [0, 1]); }))", "Other");
+    // Composition time 2.5 s is layer time 15; 3 s is 30.
+    Express(no, "thisProperty.valueAtTime(time + 0.5) * 1000 + mask('Other').maskPath.points(3)[1][1] * 100 + "
+                "mask('Other').maskPath.pointOnPath(0)[0]",
+            "No");
+    EXPECT_EQ(std::get<double>(no.ValueAfterExpressionAt(15)), 30 * 1000 + 1 * 100 + 15);
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ void PrintTo(const ExpressionPath& path, std::ostream* out) {
 namespace knotwell {
 namespace {
 
-class PathExpressionTest : public ::testing::Test {
+// In both of the host's engines: the text uses only what ECMAScript 3 has.
+class PathExpressionTest : public ::testing::TestWithParam<expressions::ExpressionLanguage> {
 protected:
     ExpressionPath Run(const std::u16string& source, const Knot& knot) {
         const std::string ascii(source.begin(), source.end());
@@ -127,13 +128,13 @@ protected:
             }
             return Read(knot, control);
         };
-        return std::get<ExpressionPath>(engine_.Evaluate(ascii, 0, Square(), reader));
+        return std::get<ExpressionPath>(engine_.Evaluate(ascii, 0, Square(), {.control = reader}));
     }
 
-    expressions::ExpressionEngine engine_;
+    expressions::ExpressionEngine engine_{GetParam()};
 };
 
-TEST_F(PathExpressionTest, DrivesTheVertexAsTheLinkDoes) {
+TEST_P(PathExpressionTest, DrivesTheVertexAsTheLinkDoes) {
     for (const DriveCase& c : kCases) {
         SCOPED_TRACE(c.what);
         const ExpressionPath driven = Run(PathExpression({c.driver}, c.roto_bezier), c.knot);
@@ -148,7 +149,7 @@ TEST_F(PathExpressionTest, DrivesTheVertexAsTheLinkDoes) {
     }
 }
 
-TEST_F(PathExpressionTest, AnInstanceThatIsGoneIsPassedOverAndALaterOneWins) {
+TEST_P(PathExpressionTest, AnInstanceThatIsGoneIsPassedOverAndALaterOneWins) {
     const Knot knot{{30, 30}, {1, 1}, {2, 2}, {}, {}};
     const std::vector<PathDriver> drivers{{u"Gone", 0, kKnotwellCartesian, false},
                                           {u"Knot", 2, kKnotwellCartesian, false},
@@ -158,6 +159,11 @@ TEST_F(PathExpressionTest, AnInstanceThatIsGoneIsPassedOverAndALaterOneWins) {
     EXPECT_EQ(driven.points[2], (expressions::ExpressionPoint{30, 30}));
     EXPECT_EQ(driven.points[1], Square().points[1]);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, PathExpressionTest,
+                         ::testing::Values(expressions::ExpressionLanguage::kLegacy,
+                                           expressions::ExpressionLanguage::kJavaScript),
+                         [](const auto& info) { return std::string(expressions::ExpressionLanguageName(info.param)); });
 
 // Each instance stands as effect("Name") in double quotes, its name as the
 // panel shows it: the host's rewrite on a rename looks for exactly that.

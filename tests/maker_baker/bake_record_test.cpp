@@ -88,13 +88,13 @@ void ArrangeVariedProject(Scene& s) {
     c.SetNumber(kKnotwellSymmetric, 1);
     c.SetNumber(kKnotwellTanOutRadius, 99);  // ignored: symmetric
     c.SetControl(kKnotwellPoint, 49.5, 51.25);
-    Cartesian(s, 0, 3, {1, 2}, {3, 4}).SetControl(kKnotwellPoint, 1, 2);  // loses vertex 3 to the next
     EffectInstance& d = Polar(s, 0, 3, 6.6, 271.3);
     d.SetControl(kKnotwellPoint, 11.1, 48.8);
     d.SetExpression(kKnotwellPoint, [](Ticks time, const project::StreamValue& value) -> project::StreamValue {
         const auto p = std::get<AEGP_TwoDVal>(value);
         return AEGP_TwoDVal{p.x + 0.37 * static_cast<double>(time), p.y + 5 * std::sin(0.6 * static_cast<double>(time))};
     });
+    Cartesian(s, 0, 3, {1, 2}, {3, 4}).SetControl(kKnotwellPoint, 1, 2);  // leaves vertex 3 to the one before
 
     EffectInstance& e = Cartesian(s, 1, 0, {0.1, 0.2}, {-0.3, 0.4});
     e.SetNumber(kKnotwellSymmetric, 1);  // Cartesian: "Tan Out" as it stands

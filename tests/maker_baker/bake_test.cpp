@@ -131,14 +131,19 @@ TEST(BakeTest, InstancesThatDriveNoVertexOfTheMaskAreIgnoredAndLeftAsTheyAre) {
     }
 }
 
-TEST(BakeTest, TheLatestInstanceOfAVertexDrivesItAndOnlyItIsSwitchedOff) {
+// The first instance of a vertex in the effect list drives it; the later
+// one, which left it alone, is switched off with it, so that it cannot take
+// the baked vertex over.
+TEST(BakeTest, TheFirstInstanceOfAVertexDrivesItAndTheLaterOneIsSwitchedOffToo) {
     TwoMasks s;
-    EffectInstance& early = s.ApplyDriver(0, 1);
-    early.SetControl(kKnotwellPoint, 1, 1);
+    EffectInstance& first = s.ApplyDriver(0, 1);
+    first.SetControl(kKnotwellPoint, 60, 61);
     EffectInstance& other = s.ApplyDriver(0, 2);
     other.SetControl(kKnotwellPoint, 70, 71);
-    EffectInstance& late = s.ApplyDriver(0, 1);
-    late.SetControl(kKnotwellPoint, 60, 61);
+    EffectInstance& later = s.ApplyDriver(0, 1);
+    later.SetControl(kKnotwellPoint, 1, 1);
+    EffectInstance& elsewhere = s.ApplyDriver(1, 1);
+    elsewhere.SetControl(kKnotwellPoint, 2, 2);
     EffectInstance& baker = s.ApplyBaker(0, false);
     baker.SetControl(kBakerBake, kExecute);
 
@@ -146,12 +151,15 @@ TEST(BakeTest, TheLatestInstanceOfAVertexDrivesItAndOnlyItIsSwitchedOff) {
     MaskOutline expected = ClosedFour();
     expected.vertices[1] = {60, 61, 0, 0, 0, 0};
     expected.vertices[2] = {70, 71, 0, 0, 0, 0};
+    ASSERT_EQ(s.mask(0).outline.Keys().size(), 10u);
     for (const auto& [time, key] : s.mask(0).outline.Keys()) {
         EXPECT_EQ(MaxDifference(std::get<MaskOutline>(key), expected), 0.0) << "key at " << time;
     }
-    EXPECT_TRUE(Scene::Active(early));
+    EXPECT_FALSE(Scene::Active(first));
     EXPECT_FALSE(Scene::Active(other));
-    EXPECT_FALSE(Scene::Active(late));
+    EXPECT_FALSE(Scene::Active(later));
+    EXPECT_TRUE(Scene::Active(elsewhere)) << "an instance of a mask not baked stays on";
+    EXPECT_EQ(s.LeakReportAfterShutdown(), "");
 }
 
 TEST(BakeTest, TangentsFollowTheFormSymmetryAndTheMaskKind) {

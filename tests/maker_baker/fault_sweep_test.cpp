@@ -138,6 +138,41 @@ TEST(FaultSweepTest, AWholeMake) { Sweep(kPreRender, ArrangeMake, CheckMake); }
 
 TEST(FaultSweepTest, AWholeMakeOnTheUiThread) { Sweep({kUiThreadRelease, kMakerMake}, ArrangeMake, CheckMake); }
 
+// Two animated masks, one whose tangents turn, so that the make keys the
+// instances' controls, reads them back and keys the polar ones again.
+std::map<Ticks, MaskOutline> TurningFour() {
+    MaskOutline last = ClosedFour();
+    for (AEGP_MaskVertex& v : last.vertices) v = {v.x + 4, v.y - 2, v.tan_out_x, v.tan_out_y, v.tan_in_x, v.tan_in_y};
+    return {{0, ClosedFour()}, {kFrames - 1, last}};
+}
+
+EffectInstance& ArrangeAnimatedMake(Scene& s, const Road& road) {
+    s.project().AddMask(s.layer(), TurningFour());
+    MaskOutline moved = OpenFive();
+    for (AEGP_MaskVertex& v : moved.vertices) v.y += 3;
+    s.project().AddMask(s.layer(), {{0, OpenFive()}, {1, moved}});
+    EffectInstance& maker = s.ApplyMaker(-1, true);
+    if (!road.release) maker.SetControl(kMakerMake, kExecute);
+    return maker;
+}
+
+// Whatever failed, the masks keep their keys: the make only reads them.
+void CheckAnimatedMake(Scene& s, PF_Err err, const std::string& failed) {
+    CheckMake(s, err, failed);
+    const auto keys = TurningFour();
+    ASSERT_EQ(s.mask(0).outline.Keys().size(), keys.size());
+    for (const auto& [time, key] : s.mask(0).outline.Keys()) {
+        EXPECT_EQ(MaxDifference(std::get<MaskOutline>(key), keys.at(time)), 0.0);
+    }
+    EXPECT_EQ(s.mask(1).outline.Keys().size(), 2u);
+}
+
+TEST(FaultSweepTest, AWholeMakeOfAnimatedMasks) { Sweep(kPreRender, ArrangeAnimatedMake, CheckAnimatedMake); }
+
+TEST(FaultSweepTest, AWholeMakeOfAnimatedMasksOnTheUiThread) {
+    Sweep({kUiThreadRelease, kMakerMake}, ArrangeAnimatedMake, CheckAnimatedMake);
+}
+
 // Two masks made; vertex 1 of mask 0 animated; the baker about to bake both.
 EffectInstance& ArrangeBake(Scene& s, const Road& road) {
     AddTwoMasks(s);

@@ -174,20 +174,59 @@ TEST(MakeTest, EachInstanceReproducesItsVertexInBothTangentForms) {
     EXPECT_EQ(s.LeakReportAfterShutdown(), "");
 }
 
-TEST(MakeTest, MakingTheSameMaskTwiceAddsASecondSet) {
-    Scene s;
-    s.AddMask(ClosedFour());
-    EffectInstance& maker = s.ApplyMaker(0, false);
-    for (int make = 0; make < 2; ++make) {
+// A vertex a switched-on instance drives gets no second one; an instance
+// that drives nothing (switched off, following, or naming another mask)
+// leaves its vertex to the make.
+TEST(MakeTest, VerticesThatAnInstanceDrivesArePassedOver) {
+    struct Case {
+        const char* what;
+        std::vector<double> made;  // "No" of each instance the make applied
+        const char* info;
+    };
+    const Case cases[] = {
+        {"none driven", {0, 1, 2, 3}, "Vertex:0-3"},
+        {"vertex 1 driven", {0, 2, 3}, "Vertex:0-3, 1 passed over (driven)"},
+        {"vertices 1 and 3 driven", {0, 2}, "Vertex:0-3, 2 passed over (driven)"},
+        {"every vertex driven: a second make", {}, "Vertex:0-3, 4 passed over (driven)"},
+    };
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].what);
+        Scene s;
+        s.AddMask(ClosedFour());
+        s.AddMask(OpenFive());
+        // The drivers hold their vertices where they are.
+        if (c == 1 || c == 2) {
+            EffectInstance& driver = s.ApplyDriver(0, 1);
+            driver.SetControl(kKnotwellPoint, 50, 10);
+            driver.SetControl(kKnotwellTanIn, 10, 0);
+            driver.SetControl(kKnotwellTanOut, -10, 0);
+        }
+        if (c == 2) s.ApplyDriver(0, 3).SetControl(kKnotwellPoint, 10, 50);
+        if (c == 3) {
+            EffectInstance& first = s.ApplyMaker(0, false, false);
+            first.SetControl(kMakerMake, kExecute);
+            EXPECT_EQ(s.Render().FirstError(), PF_Err_NONE);
+        }
+        // None of these drives a vertex of mask 0.
+        s.ApplyDriver(0, 2).effect().flags = AEGP_EffectFlags_NONE;
+        s.ApplyDriver(0, 0).SetNumber(kKnotwellOn, 0);
+        s.ApplyDriver(1, 1).SetControl(kKnotwellPoint, 8, 4);
+        const std::size_t before = s.EffectCount();
+        EffectInstance& maker = s.ApplyMaker(0, false, false);
         maker.SetControl(kMakerMake, kExecute);
-        EXPECT_EQ(s.Render().FirstError(), PF_Err_NONE);
+        const host::RenderResult render = s.Render();
+        EXPECT_EQ(render.FirstError(), PF_Err_NONE);
+        EXPECT_TRUE(render.settled);
+
+        std::vector<double> made;
+        for (std::size_t i = before + 1; i < s.EffectCount(); ++i) made.push_back(Number(s.Effect(i), kKnotwellNo));
+        EXPECT_THAT(made, ElementsAreArray(cases[c].made));
+        ASSERT_FALSE(render.info.empty());
+        EXPECT_EQ(render.info.back().line1, "Index:0");
+        EXPECT_EQ(render.info.back().line2, cases[c].info);
+        EXPECT_EQ(MaxDifference(ShapeAt(s.mask(0), 0), ClosedFour()), 0.0);
+        EXPECT_EQ(s.LeakReportAfterShutdown(), "");
     }
-    const std::string k(kKnotwell);
-    const std::string b(kBaker);
-    EXPECT_THAT(s.EffectNames(), ElementsAre(std::string(kMaker), k, k, k, k, b, k, k, k, k, b));
-    std::vector<double> numbers;
-    for (const EffectInstance* fx : s.Instances(kKnotwell)) numbers.push_back(Number(*fx, kKnotwellNo));
-    EXPECT_THAT(numbers, ElementsAre(0, 1, 2, 3, 0, 1, 2, 3));
 }
 
 TEST(MakeTest, AFailureDuringTheFirstMaskIsReturnedAndTheInfoPanelStillShowsEveryMask) {

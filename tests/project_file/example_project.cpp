@@ -67,13 +67,14 @@ ProjectDescription ExpectedExample() {
     ApplyStep apply;
     apply.effect.display_name = "Knotwell Maker";
     apply.effect.controls = {Control("All", true)};
-    ControlSetting no_expression = Control(3, std::nullopt);
+    ControlSetting no_expression = Control(8, std::nullopt);
     no_expression.expression = "";
     p.steps = {
         MakeStep(0, RenderStep{false, 0, 0}),
         MakeStep(0, apply),
         MakeStep(0, ExecuteStep{"Knotwell Maker"}),
         MakeStep(0, SetStep{"Tip", Control("Symmetric", true)}),
+        MakeStep(0, RenameStep{"Tip", "Apex"}),
         MakeStep(0, SetStep{0, no_expression}),
         MakeStep(0, RenderStep{false, 0, 9}),
         MakeStep(0, RenderStep{true, 0, 0}),

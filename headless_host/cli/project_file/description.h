@@ -195,9 +195,16 @@ struct ExecuteStep {
     bool operator==(const ExecuteStep&) const = default;
 };
 
+// Renames an instance as the user does in the Effect Controls panel.
+struct RenameStep {
+    EffectRef effect;
+    std::string name;
+    bool operator==(const RenameStep&) const = default;
+};
+
 struct Step {
     int layer = 0;  // index into ProjectDescription::layers
-    std::variant<ApplyStep, SetStep, RenderStep, ExecuteStep> action;
+    std::variant<ApplyStep, SetStep, RenderStep, ExecuteStep, RenameStep> action;
     SourcePath path;
     bool operator==(const Step&) const = default;
 };
@@ -268,6 +275,13 @@ struct ProjectDescription {
     // The release the host plays ("host": {"release": ...}) as the file
     // names it; empty: each plug-in runs in the release it declares.
     std::string release;
+    // The expression engine ("host": {"expressions": ...}, Project Settings
+    // ▸ Expressions): "javascript" or "legacy"; empty: the release's
+    // default. A result names the engine the run used.
+    std::string expressions;
+    // Where the engine was asked for: "host.expressions", or the command
+    // line's option; not part of the project's value.
+    SourcePath expressions_path;
     CompositionDescription composition;
     std::vector<LayerDescription> layers;
     std::vector<Step> steps;

@@ -58,11 +58,13 @@ const Shape kSet{.fields = {{"effect", &kValue},
                             {"value", &kValues},
                             {"keyframes", &kControlKeyframes},
                             {"expression", &kValue}}};
+const Shape kRename{.fields = {{"effect", &kValue}, {"name", &kValue}}};
 const Shape kRender{.fields = {{"frame", &kValue}, {"from", &kValue}, {"to", &kValue}}};
 const Shape kStep{.fields = {{"apply", &kEffect},
                              {"set", &kSet},
                              {"render", &kRender},
                              {"execute", &kValue},
+                             {"rename", &kRename},
                              {"layer", &kValue}}};
 const Shape kSteps{.fields = {}, .item = &kStep};
 
@@ -71,7 +73,7 @@ const Shape kMessages{.fields = {}, .item = &kMessage};
 const Shape kCallCounts{.fields = {}, .any_field = &kValue};
 const Shape kHostCalls{.fields = {{"total", &kValue}, {"by_name", &kCallCounts}}};
 
-const Shape kHost{.fields = {{"release", &kValue}}};
+const Shape kHost{.fields = {{"release", &kValue}, {"expressions", &kValue}}};
 
 const Shape kPlugin{.fields = {{"name", &kValue},
                                {"match_name", &kValue},

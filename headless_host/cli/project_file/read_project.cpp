@@ -11,6 +11,7 @@
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/project_file/json_reading.h"
 #include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/expressions/expression_language.h"
 
 namespace knotwell::project_file {
 namespace {
@@ -365,12 +366,12 @@ Step ReadStep(const Json& json, const std::string& path, const std::vector<Layer
     const Frames frames{layers[result.layer].duration};
 
     std::optional<std::string> action;
-    for (const char* name : {"apply", "set", "render", "execute"}) {
+    for (const char* name : {"apply", "set", "render", "execute", "rename"}) {
         if (step.Find(name) == nullptr) continue;
         if (action) Fail(path, "a step does one thing, not both \"" + *action + "\" and \"" + name + "\"");
         action = name;
     }
-    if (!action) Fail(path, "a step needs one of \"apply\", \"set\", \"render\" or \"execute\"");
+    if (!action) Fail(path, "a step needs one of \"apply\", \"set\", \"render\", \"execute\" or \"rename\"");
 
     const Json& body = step.Get(*action);
     const std::string body_path = step.PathOf(*action);
@@ -380,8 +381,13 @@ Step ReadStep(const Json& json, const std::string& path, const std::vector<Layer
         result.action = ReadSet(body, body_path, frames);
     } else if (*action == "render") {
         result.action = ReadRender(body, body_path, frames);
-    } else {
+    } else if (*action == "execute") {
         result.action = ExecuteStep{ReadEffectRef(body, body_path)};
+    } else {
+        // The name is the panel's to take or refuse, when the step is played.
+        const ObjectReader rename(body, body_path);
+        result.action = RenameStep{ReadEffectRef(rename.Get("effect"), rename.PathOf("effect")),
+                                   String(rename.Get("name"), rename.PathOf("name"))};
     }
     return result;
 }
@@ -442,10 +448,27 @@ RunReport ReadReport(const ObjectReader& top) {
     return report;
 }
 
+// ---- the host ----
+
+void ReadHost(const ObjectReader& host, ProjectDescription& project) {
+    if (host.Find("release") == nullptr && host.Find("expressions") == nullptr) {
+        Fail(host.path(), "give a \"release\", \"expressions\" or both");
+    }
+    project.release = host.NonEmptyString("release", "");
+    if (const Json* expressions = host.Find("expressions")) {
+        const std::string path = host.PathOf("expressions");
+        project.expressions = String(*expressions, path);
+        if (!expressions::ExpressionLanguageNamed(project.expressions)) {
+            Fail(path, "expected \"javascript\" or \"legacy\", got \"" + project.expressions + "\"");
+        }
+        project.expressions_path.text = path;
+    }
+}
+
 ProjectDescription ReadDescription(const Json& json) {
     const ObjectReader top(json, "");
     ProjectDescription project;
-    if (const Json* host = top.Find("host")) project.release = ObjectReader(*host, "host").NonEmptyString("release");
+    if (const Json* host = top.Find("host")) ReadHost(ObjectReader(*host, "host"), project);
     project.composition = ReadComposition(top.Get("composition"));
 
     const Json& layers = top.Get("layers");

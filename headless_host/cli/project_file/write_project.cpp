@@ -173,8 +173,11 @@ Json StepJson(const Step& step, bool name_layer) {
         json["set"] = body;
     } else if (const auto* render = std::get_if<RenderStep>(&step.action)) {
         json["render"] = RenderJson(*render);
+    } else if (const auto* execute = std::get_if<ExecuteStep>(&step.action)) {
+        json["execute"] = RefJson(execute->effect);
     } else {
-        json["execute"] = RefJson(std::get<ExecuteStep>(step.action).effect);
+        const RenameStep& rename = std::get<RenameStep>(step.action);
+        json["rename"] = {{"effect", RefJson(rename.effect)}, {"name", rename.name}};
     }
     if (name_layer) json["layer"] = step.layer;
     return json;
@@ -211,7 +214,10 @@ void WriteReport(const RunReport& report, Json& json) {
 
 std::string WriteProject(const ProjectDescription& project) {
     Json json = Json::object();
-    if (!project.release.empty()) json["host"] = {{"release", project.release}};
+    Json host = Json::object();
+    if (!project.release.empty()) host["release"] = project.release;
+    if (!project.expressions.empty()) host["expressions"] = project.expressions;
+    if (!host.empty()) json["host"] = std::move(host);
     json["composition"] = CompositionJson(project.composition);
     Json& layers = json["layers"] = Json::array();
     for (const LayerDescription& layer : project.layers) layers.push_back(LayerJson(layer));
