@@ -38,8 +38,7 @@ PF_Err BakeMask(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A
 
 }  // namespace
 
-PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count,
-            PF_OutData* out_data) {
+PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count, PF_OutData* out_data) {
     SuiteHandler& suites = action.suites;
     // Sampling counts up from 0 in steps of time_step towards the layer's
     // duration: without a positive step or a duration it would write no key
@@ -52,8 +51,7 @@ PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mas
 
     std::optional<A_long> installed_count;
     AEGP_InstalledEffectKey knotwell = AEGP_InstalledEffectKey_NONE;
-    PF_Err err = FindInstalledEffect(suites.EffectSuite3(), kKnotwellDisplayName, installed_count,
-                                     &knotwell);
+    PF_Err err = FindInstalledEffect(suites.EffectSuite3(), kKnotwellDisplayName, installed_count, &knotwell);
     if (err) return err;
     if (knotwell == AEGP_InstalledEffectKey_NONE) {
         // "Bake" stays on "Execute", so the bake runs once Knotwell is there.

@@ -11,8 +11,7 @@ namespace knotwell {
 // frames or without Knotwell installed is left unchanged with a notice and
 // "Bake" on "Execute"; otherwise each baked mask first puts "Bake" back.
 // Returns the first host failure.
-PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count,
-            PF_OutData* out_data);
+PF_Err Bake(const ActionContext& action, const BakerPreRenderData& d, A_long mask_count, PF_OutData* out_data);
 
 // Runs the bake when "Bake" is on "Execute" and the controls name a mask
 // of the layer; otherwise nothing changes. Returns the first host failure.

@@ -8,10 +8,9 @@
 namespace knotwell {
 namespace {
 
-PF_Err BakeFromControls(const ActionContext& action, A_long mask_count, PF_ParamDef* params[],
-                        PF_OutData* out_data) {
-    const BakerPreRenderData d =
-        ReadBakerControls(action.in_data, [&](PF_ParamIndex i) -> const PF_ParamDef& { return *params[i]; });
+PF_Err BakeFromControls(const ActionContext& action, A_long mask_count, PF_ParamDef* params[], PF_OutData* out_data) {
+    const BakerPreRenderData d = ReadBakerControls(action.in_data,
+                                                   [&](PF_ParamIndex i) -> const PF_ParamDef& { return *params[i]; });
     return BakeIfRequested(action, d, mask_count, out_data);
 }
 

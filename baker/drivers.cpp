@@ -25,8 +25,8 @@ DriverTable MakeDriverTable(const ActionContext& action, A_long vertex_count) {
     return drivers;
 }
 
-PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
-                   A_long mask_index, DriverTable& drivers, bool* found) {
+PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index,
+                   DriverTable& drivers, bool* found) {
     *found = false;
     // An effect whose key cannot be read is not taken for an instance.
     return ForEachVertexDriver(action, knotwell, UnreadableKey::kOtherEffect, mask_index,

@@ -16,7 +16,11 @@ namespace knotwell {
 struct DriverControl {
     explicit DriverControl(const suite::Stream* streams) : stream(streams->AEGP_DisposeStream) {}
 
-    enum class Variation { kUnknown, kVaries, kStill };
+    enum class Variation {
+        kUnknown,
+        kVaries,
+        kStill
+    };
 
     StreamRef stream;
     Variation variation = Variation::kUnknown;
@@ -34,8 +38,8 @@ public:
     // without, every control is read at every sample. *still tells whether
     // every control used is still, so that the vertex is the same at every
     // sample; it is then kept. A failed host call ends the read.
-    PF_Err Target(const ActionContext& action, const A_Time& time, bool ask, bool roto_bezier,
-                  AEGP_MaskVertex* target, bool* still);
+    PF_Err Target(const ActionContext& action, const A_Time& time, bool ask, bool roto_bezier, AEGP_MaskVertex* target,
+                  bool* still);
 
     // Gets the streams of the geometry controls, "Point" to "Symmetric".
     PF_Err GetStreams(const ActionContext& action);
@@ -46,12 +50,12 @@ public:
     // Later instances that name the vertex too and leave it to this one;
     // switched off with it, so that none takes the baked vertex over.
     std::vector<AEGP_EffectIndex> yielding;
-    EffectRef ref;                       // obtained for the sampling
-    bool still_written = false;          // its still vertex is in a still mask shape
+    EffectRef ref;               // obtained for the sampling
+    bool still_written = false;  // its still vertex is in a still mask shape
 
 private:
-    PF_Err Read(const ActionContext& action, PF_ParamIndex index, const A_Time& time, bool ask,
-                AEGP_StreamVal2* value, bool* still);
+    PF_Err Read(const ActionContext& action, PF_ParamIndex index, const A_Time& time, bool ask, AEGP_StreamVal2* value,
+                bool* still);
 
     const suite::Stream* streams_;
     // Indexed from "Point"; declared after `ref`, so they are given back
@@ -69,8 +73,8 @@ DriverTable MakeDriverTable(const ActionContext& action, A_long vertex_count);
 // Scans the layer's active effects for Knotwell instances that drive a
 // vertex of mask `mask_index` (vertex_editor/vertex_drivers): the first in
 // the effect list wins a vertex. *found tells whether any vertex is driven.
-PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell,
-                   A_long mask_index, DriverTable& drivers, bool* found);
+PF_Err FindDrivers(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index,
+                   DriverTable& drivers, bool* found);
 
 // Obtains a reference to every driving instance, then the streams of its
 // geometry controls.

@@ -28,8 +28,8 @@ PF_Err effect::PreRender(PF_InData* in_data, PF_OutData* out_data, PF_PreRenderE
             A_long mask_count = 0;
             PF_Err err = FindOwnLayer(suites, in_data, global.plugin_id, self, &layer, &mask_count);
             if (!err) {
-                const ActionContext action{suites, in_data, global.plugin_id, self.get(), layer,
-                                           A_Time{in_data->current_time, in_data->time_scale}};
+                const ActionContext action{suites,     in_data, global.plugin_id,
+                                           self.get(), layer,   A_Time{in_data->current_time, in_data->time_scale}};
                 err = BakeIfRequested(action, d, mask_count, out_data);
             }
             KeepFirst(err, self.Release());

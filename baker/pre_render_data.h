@@ -20,11 +20,8 @@ struct BakerPreRenderData {
 // UI thread.
 template <class Param>
 BakerPreRenderData ReadBakerControls(const PF_InData* in_data, Param param) {
-    return BakerPreRenderData{DownsampleRatio(in_data->downsample_x),
-                              DownsampleRatio(in_data->downsample_y),
-                              param(kBakerIndex).u.sd.value,
-                              param(kBakerAll).u.bd.value,
-                              param(kBakerBake).u.pd.value};
+    return BakerPreRenderData{DownsampleRatio(in_data->downsample_x), DownsampleRatio(in_data->downsample_y),
+                              param(kBakerIndex).u.sd.value, param(kBakerAll).u.bd.value, param(kBakerBake).u.pd.value};
 }
 
 }  // namespace knotwell

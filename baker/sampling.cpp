@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "frame/keyframe_batch.h"
 #include "baker/stream_variation.h"
+#include "frame/keyframe_batch.h"
 
 namespace knotwell {
 namespace {
@@ -29,8 +29,7 @@ struct Sampling {
 // path that cannot vary, held for every sample; its undriven vertices, and
 // the vertices of still drivers once written, need no call at all.
 PF_Err AddSample(const ActionContext& action, const KeyframeBatch& batch, AEGP_StreamRefH outline_stream,
-                 const A_Time& time, DriverTable& drivers, const Sampling& sampling,
-                 StreamValue* still_shape) {
+                 const A_Time& time, DriverTable& drivers, const Sampling& sampling, StreamValue* still_shape) {
     SuiteHandler& suites = action.suites;
     const AEGP_MaskOutlineSuite3* outlines = suites.MaskOutlineSuite();
     StreamValue fresh_shape(suites.StreamSuite());
@@ -38,8 +37,7 @@ PF_Err AddSample(const ActionContext& action, const KeyframeBatch& batch, AEGP_S
     A_long key_index = 0;
     PF_Err err = still_shape ? PF_Err_NONE : fresh_shape.Fetch(action.plugin_id, outline_stream, time, true);
     if (!err) {
-        err = suites.KeyframeSuite()->AEGP_AddKeyframes(batch.get(), AEGP_LTimeMode_LayerTime, &time,
-                                                        &key_index);
+        err = suites.KeyframeSuite()->AEGP_AddKeyframes(batch.get(), AEGP_LTimeMode_LayerTime, &time, &key_index);
     }
     const AEGP_MaskOutlineValH outline = shape.value().val.mask;
     for (std::size_t v = 0; v < drivers.size() && !err; ++v) {
@@ -65,8 +63,7 @@ PF_Err AddSample(const ActionContext& action, const KeyframeBatch& batch, AEGP_S
 
 }  // namespace
 
-PF_Err SampleMask(const ActionContext& action, AEGP_StreamRefH outline_stream,
-                  DriverTable& drivers, bool roto_bezier) {
+PF_Err SampleMask(const ActionContext& action, AEGP_StreamRefH outline_stream, DriverTable& drivers, bool roto_bezier) {
     const PF_InData* in_data = action.in_data;
     const Sampling sampling{SampleCount(in_data) >= kSamplesWorthAQuestion, roto_bezier};
     // The mask's own shape is read before expressions: only keys move it.
@@ -80,8 +77,7 @@ PF_Err SampleMask(const ActionContext& action, AEGP_StreamRefH outline_stream,
     // Counted wide so the last step past the duration cannot overflow.
     for (std::int64_t t = 0; !err && t < in_data->total_time; t += in_data->time_step) {
         const A_Time time{static_cast<A_long>(t), in_data->time_scale};
-        err = AddSample(action, batch, outline_stream, time, drivers, sampling,
-                        shape_varies ? nullptr : &still_shape);
+        err = AddSample(action, batch, outline_stream, time, drivers, sampling, shape_varies ? nullptr : &still_shape);
     }
     // Keys reach the mask only from a complete sampling.
     KeepFirst(err, batch.End(!err));

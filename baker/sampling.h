@@ -11,7 +11,6 @@ namespace knotwell {
 // One keyframe per frame from layer time 0 up to, not including, the
 // layer's duration, committed in one batch; a failure leaves the mask's
 // keyframes as they were. Needs a positive time_step.
-PF_Err SampleMask(const ActionContext& action, AEGP_StreamRefH outline_stream,
-                  DriverTable& drivers, bool roto_bezier);
+PF_Err SampleMask(const ActionContext& action, AEGP_StreamRefH outline_stream, DriverTable& drivers, bool roto_bezier);
 
 }  // namespace knotwell

@@ -2,8 +2,7 @@
 
 namespace knotwell {
 
-PF_Err StreamVaries(const ActionContext& action, AEGP_StreamRefH stream, bool after_expressions,
-                    bool* varies) {
+PF_Err StreamVaries(const ActionContext& action, AEGP_StreamRefH stream, bool after_expressions, bool* varies) {
     *varies = true;
     // Keys first: an animated control usually has them, which settles it in
     // one call.

@@ -75,9 +75,8 @@ void KeyPoint(host::EffectInstance& fx, project::Ticks last, const AEGP_MaskVert
 void Bake(benchmark::State& state) {
     const int drivers = static_cast<int>(state.range(0));
     const auto frames = static_cast<project::Ticks>(state.range(1));
-    Rig rig(drivers, frames, [&](host::EffectInstance& fx, int, const AEGP_MaskVertex& at) {
-        KeyPoint(fx, frames - 1, at);
-    });
+    Rig rig(drivers, frames,
+            [&](host::EffectInstance& fx, int, const AEGP_MaskVertex& at) { KeyPoint(fx, frames - 1, at); });
     rig.Run(state);
 }
 

@@ -36,7 +36,8 @@ public:
     long calls() const { return calls_; }
 
     void Report(benchmark::State& state) const {
-        state.counters["host_calls"] = benchmark::Counter(static_cast<double>(calls_), benchmark::Counter::kAvgIterations);
+        state.counters["host_calls"] = benchmark::Counter(static_cast<double>(calls_),
+                                                          benchmark::Counter::kAvgIterations);
     }
 
 private:

@@ -31,7 +31,8 @@ void Iterate(benchmark::State& state, PF_PixelFormat format, Loop loop) {
             state.SkipWithError("the loop failed");
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.PixelBytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(src.PixelBytes()));
 }
 
 void PlainCopy(benchmark::State& state, PF_PixelFormat format) {
@@ -42,7 +43,8 @@ void PlainCopy(benchmark::State& state, PF_PixelFormat format) {
         std::memcpy(dst.get()->data, src.get()->data, src.PixelBytes());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(src.PixelBytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(src.PixelBytes()));
 }
 
 void Options(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); }

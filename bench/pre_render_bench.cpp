@@ -12,7 +12,11 @@ namespace {
 
 using test::Scene;
 
-enum class Link { kDriveNoChange, kDriveChange, kFollow };
+enum class Link {
+    kDriveNoChange,
+    kDriveChange,
+    kFollow
+};
 
 void PreRender(benchmark::State& state, Link link) {
     const int count = static_cast<int>(state.range(0));

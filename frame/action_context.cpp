@@ -4,8 +4,8 @@
 
 namespace knotwell {
 
-PF_Err FindOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id,
-                    EffectRef& self, AEGP_LayerH* layer, A_long* mask_count) {
+PF_Err FindOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id, EffectRef& self,
+                    AEGP_LayerH* layer, A_long* mask_count) {
     const AEGP_PFInterfaceSuite1* pf_interface = suites.PFInterfaceSuite();
     *mask_count = 0;
     PF_Err err = pf_interface->AEGP_GetNewEffectForEffect(plugin_id, in_data->effect_ref, self.out());

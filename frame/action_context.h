@@ -21,8 +21,8 @@ struct ActionContext {
 // Gets the effect's own reference into `self`, then its layer and the
 // layer's mask count (0 until the host has reported it). Host calls stop at
 // the first failure, whose code is returned.
-PF_Err FindOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id,
-                    EffectRef& self, AEGP_LayerH* layer, A_long* mask_count);
+PF_Err FindOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id, EffectRef& self,
+                    AEGP_LayerH* layer, A_long* mask_count);
 
 // Writes one of the effect's own one-dimensional controls at the current
 // time.

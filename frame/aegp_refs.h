@@ -24,8 +24,7 @@ public:
 
     explicit AegpRef(Dispose dispose) : dispose_(dispose) {}
     ~AegpRef() { Release(); }
-    AegpRef(AegpRef&& other) noexcept
-        : dispose_(other.dispose_), handle_(std::exchange(other.handle_, nullptr)) {}
+    AegpRef(AegpRef&& other) noexcept : dispose_(other.dispose_), handle_(std::exchange(other.handle_, nullptr)) {}
     AegpRef& operator=(AegpRef&&) = delete;
     AegpRef(const AegpRef&) = delete;
 
@@ -58,10 +57,9 @@ public:
     StreamValue(const StreamValue&) = delete;
     StreamValue& operator=(const StreamValue&) = delete;
 
-    A_Err Fetch(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_Time& time,
-                bool pre_expression) {
-        const A_Err err = streams_->AEGP_GetNewStreamValue(
-            plugin_id, stream, AEGP_LTimeMode_LayerTime, &time, pre_expression, &value_);
+    A_Err Fetch(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_Time& time, bool pre_expression) {
+        const A_Err err = streams_->AEGP_GetNewStreamValue(plugin_id, stream, AEGP_LTimeMode_LayerTime, &time,
+                                                           pre_expression, &value_);
         held_ = !err;
         return err;
     }

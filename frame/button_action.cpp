@@ -7,8 +7,8 @@
 namespace knotwell {
 namespace {
 
-PF_Err RunInUndoGroup(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data,
-                      PF_ParamDef* params[], AEGP_PluginID plugin_id, const ActionButton& button) {
+PF_Err RunInUndoGroup(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                      AEGP_PluginID plugin_id, const ActionButton& button) {
     UndoGroup group(suites.UtilitySuite(), button.undo_name);
     PF_Err err = group.started();
     if (err) return err;
@@ -17,8 +17,8 @@ PF_Err RunInUndoGroup(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_
     A_long mask_count = 0;
     err = FindOwnLayer(suites, in_data, plugin_id, self, &layer, &mask_count);
     if (!err) {
-        const ActionContext action{suites, in_data, plugin_id, self.get(), layer,
-                                   A_Time{in_data->current_time, in_data->time_scale}};
+        const ActionContext action{suites,     in_data, plugin_id,
+                                   self.get(), layer,   A_Time{in_data->current_time, in_data->time_scale}};
         err = button.work(action, mask_count, params, out_data);
     }
     KeepFirst(err, self.Release());
@@ -31,9 +31,8 @@ PF_Err RunInUndoGroup(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_
 // The button effects keep nothing in the project that an opening needs.
 PF_Err effect::ProjectOpened(PF_InData*, PF_OutData*) { return PF_Err_NONE; }
 
-PF_Err RunButtonAction(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data,
-                       PF_ParamDef* params[], AEGP_PluginID plugin_id, PF_ParamIndex changed,
-                       const ActionButton& button, PF_Err err) {
+PF_Err RunButtonAction(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                       AEGP_PluginID plugin_id, PF_ParamIndex changed, const ActionButton& button, PF_Err err) {
     PF_ParamDef& pressed = *params[button.index];
     if (changed != button.index || pressed.u.pd.value != kActionExecute) return err;
     if (!err) err = RunInUndoGroup(suites, in_data, out_data, params, plugin_id, button);

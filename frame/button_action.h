@@ -40,9 +40,8 @@ struct ActionButton {
 // effect back and closes the group, then puts the button back. Takes the
 // handler's running code: after an error nothing runs, but the button goes
 // back all the same. Returns the first error.
-PF_Err RunButtonAction(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data,
-                       PF_ParamDef* params[], AEGP_PluginID plugin_id, PF_ParamIndex changed,
-                       const ActionButton& button, PF_Err err);
+PF_Err RunButtonAction(SuiteHandler& suites, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                       AEGP_PluginID plugin_id, PF_ParamIndex changed, const ActionButton& button, PF_Err err);
 
 namespace effect {
 // The effect's own button, defined by the maker and the baker.

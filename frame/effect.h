@@ -8,13 +8,11 @@
 namespace knotwell::effect {
 
 // PF_Cmd_PARAMS_SETUP.
-PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                   PF_LayerDef* output);
+PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output);
 
 // PF_Cmd_USER_CHANGED_PARAM and PF_Cmd_UPDATE_PARAMS_UI alike; `extra` is the
 // PF_UserChangedParamExtra of a user's change, null for a refresh.
-PF_Err ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                     PF_LayerDef* output, void* extra);
+PF_Err ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output, void* extra);
 
 // PF_Cmd_SEQUENCE_RESETUP of an instance of the project the user works on
 // (not of a copy that only renders): the project has been opened.

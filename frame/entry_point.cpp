@@ -12,8 +12,8 @@
 namespace knotwell {
 namespace {
 
-PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                PF_LayerDef* output, void* extra) {
+PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
+                void* extra) {
     switch (cmd) {
         case PF_Cmd_ABOUT:
             return About(in_data, out_data);
@@ -58,9 +58,8 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 }  // namespace
 }  // namespace knotwell
 
-extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data,
-                                                 PF_OutData* out_data, PF_ParamDef* params[],
-                                                 PF_LayerDef* output, void* extra) {
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                                 PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
     // No exception may cross into the host.
     try {
         return knotwell::Dispatch(cmd, in_data, out_data, params, output, extra);

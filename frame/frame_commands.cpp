@@ -17,8 +17,8 @@ constexpr const char* kDisplayName = KNOTWELL_DISPLAY_NAME;
 // installs it in `target`. A block that is not installed is given back,
 // also when `fill` throws, so a failed setup leaves nothing in the host.
 template <class Fill>
-PF_Err InstallNewBlock(const suite::Handle* handles, A_u_longlong size, PF_Handle* target,
-                       PF_Err no_block_err, Fill fill) {
+PF_Err InstallNewBlock(const suite::Handle* handles, A_u_longlong size, PF_Handle* target, PF_Err no_block_err,
+                       Fill fill) {
     struct Pending {
         const suite::Handle* handles;
         PF_Handle block;
@@ -45,11 +45,11 @@ PF_Err InstallNewBlock(const suite::Handle* handles, A_u_longlong size, PF_Handl
 PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     if constexpr (kLegacyInterface) {
         SuiteHandler suites(in_data->pica_basicP);
-        suites.ANSISuite()->sprintf(out_data->return_msg, "%s, v%d.%d\r%s", kDisplayName,
-                                    kVersionMajor, kVersionMinor, "Imagination!");
+        suites.ANSISuite()->sprintf(out_data->return_msg, "%s, v%d.%d\r%s", kDisplayName, kVersionMajor, kVersionMinor,
+                                    "Imagination!");
     } else {
-        in_data->utils->ansi.sprintf(out_data->return_msg, "%s, v%d.%d%d\r%s", kDisplayName,
-                                     kVersionMajor, kVersionMinor, kVersionFix, "Imagination!");
+        in_data->utils->ansi.sprintf(out_data->return_msg, "%s, v%d.%d%d\r%s", kDisplayName, kVersionMajor,
+                                     kVersionMinor, kVersionFix, "Imagination!");
     }
     return PF_Err_NONE;
 }
@@ -64,8 +64,8 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
     return InstallNewBlock(suites.HandleSuite(), sizeof(GlobalRecord), &out_data->global_data,
                            PF_Err_INTERNAL_STRUCT_DAMAGED, [&](void* block) {
                                auto* record = static_cast<GlobalRecord*>(block);
-                               return suites.UtilitySuite()->AEGP_RegisterWithAEGP(
-                                   nullptr, "Error!", &record->plugin_id);
+                               return suites.UtilitySuite()->AEGP_RegisterWithAEGP(nullptr, "Error!",
+                                                                                   &record->plugin_id);
                            });
 }
 
@@ -81,8 +81,8 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
     // The placeholder has the size of a parameter-state snapshot, so the
     // parameter handlers' first comparison reads a whole (zero) state.
     if (!err) {
-        err = InstallNewBlock(suites.HandleSuite(), sizeof(PF_State), &out_data->sequence_data,
-                              PF_Err_OUT_OF_MEMORY, [](void*) { return PF_Err{PF_Err_NONE}; });
+        err = InstallNewBlock(suites.HandleSuite(), sizeof(PF_State), &out_data->sequence_data, PF_Err_OUT_OF_MEMORY,
+                              [](void*) { return PF_Err{PF_Err_NONE}; });
     }
     return err;
 }

@@ -82,9 +82,8 @@ PF_Err CheckoutInputLayer(PF_InData* in_data, PF_PreRenderExtra* extra, PF_Check
     PF_RenderRequest request = extra->input->output_request;
     request.preserve_rgb_of_zero_alpha = true;
     *result = PF_CheckoutResult{};
-    return extra->cb->checkout_layer(in_data->effect_ref, 0, 0, &request, in_data->current_time,
-                                     in_data->time_step, in_data->time_scale, result);
+    return extra->cb->checkout_layer(in_data->effect_ref, 0, 0, &request, in_data->current_time, in_data->time_step,
+                                     in_data->time_scale, result);
 }
-
 
 }  // namespace knotwell

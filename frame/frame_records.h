@@ -42,5 +42,4 @@ void ReportInputRects(const PF_CheckoutResult& input, PF_PreRenderOutput* output
 // transparent pixels.
 PF_Err CheckoutInputLayer(PF_InData* in_data, PF_PreRenderExtra* extra, PF_CheckoutResult* result);
 
-
 }  // namespace knotwell

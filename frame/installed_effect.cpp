@@ -4,8 +4,8 @@
 
 namespace knotwell {
 
-PF_Err FindInstalledEffect(const AEGP_EffectSuite3* effects, const A_char* display_name,
-                           std::optional<A_long>& count, AEGP_InstalledEffectKey* key) {
+PF_Err FindInstalledEffect(const AEGP_EffectSuite3* effects, const A_char* display_name, std::optional<A_long>& count,
+                           AEGP_InstalledEffectKey* key) {
     *key = AEGP_InstalledEffectKey_NONE;
     AEGP_InstalledEffectKey current = AEGP_InstalledEffectKey_NONE;
     PF_Err err = effects->AEGP_GetNextInstalledEffect(AEGP_InstalledEffectKey_NONE, &current);

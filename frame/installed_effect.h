@@ -20,8 +20,8 @@ inline constexpr const A_char* kBakerDisplayName = "Knotwell Baker";
 // walk: when empty it is fetched from the host and kept, so that a second
 // lookup in the same command walks as far as the first. *key becomes the
 // effect's key, or AEGP_InstalledEffectKey_NONE when none bears the name.
-PF_Err FindInstalledEffect(const AEGP_EffectSuite3* effects, const A_char* display_name,
-                           std::optional<A_long>& count, AEGP_InstalledEffectKey* key);
+PF_Err FindInstalledEffect(const AEGP_EffectSuite3* effects, const A_char* display_name, std::optional<A_long>& count,
+                           AEGP_InstalledEffectKey* key);
 
 // Tells the user, without an error, why an action did not run ("No
 // Knotwell", ...). The text is the format, so it must not contain '%'.

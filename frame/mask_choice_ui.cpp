@@ -16,8 +16,8 @@ constexpr PF_ParamIndex kAll = 2;
 
 }  // namespace
 
-PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                             PF_LayerDef*, void* extra) {
+PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef*,
+                             void* extra) {
     SuiteHandler suites(in_data->pica_basicP);
     PF_Err err = PF_Err_NONE;
     if (const GlobalRecord* global = FindGlobalRecord(in_data)) {
@@ -40,8 +40,8 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
         // user as the pre-render's do.
         if (extra && ActsOnUiThread(in_data)) {
             const auto* changed = static_cast<const PF_UserChangedParamExtra*>(extra);
-            err = RunButtonAction(suites, in_data, out_data, params, global->plugin_id,
-                                  changed->param_index, effect::kActionButton, err);
+            err = RunButtonAction(suites, in_data, out_data, params, global->plugin_id, changed->param_index,
+                                  effect::kActionButton, err);
         }
     }
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;

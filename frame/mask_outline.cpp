@@ -2,8 +2,7 @@
 
 namespace knotwell {
 
-PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOutlineValH outline,
-                            A_long* count) {
+PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOutlineValH outline, A_long* count) {
     A_Boolean open = false;
     A_long segments = 0;
     PF_Err err = outlines->AEGP_IsMaskOutlineOpen(outline, &open);
@@ -16,13 +15,12 @@ PF_Err OpenMask(const ActionContext& action, A_long mask_index, OpenedMask& open
     SuiteHandler& suites = action.suites;
     PF_Err err = suites.LayerMaskSuite()->AEGP_GetLayerMaskByIndex(action.layer, mask_index, opened.mask.out());
     if (!err) {
-        err = suites.StreamSuite()->AEGP_GetNewMaskStream(action.plugin_id, opened.mask.get(),
-                                                          AEGP_MaskStream_OUTLINE, opened.stream.out());
+        err = suites.StreamSuite()->AEGP_GetNewMaskStream(action.plugin_id, opened.mask.get(), AEGP_MaskStream_OUTLINE,
+                                                          opened.stream.out());
     }
     if (!err) err = opened.outline.Fetch(action.plugin_id, opened.stream.get(), action.now, !shown);
     if (!err) {
-        err = CountOutlineVertices(suites.MaskOutlineSuite(), opened.outline.value().val.mask,
-                                   &opened.vertex_count);
+        err = CountOutlineVertices(suites.MaskOutlineSuite(), opened.outline.value().val.mask, &opened.vertex_count);
     }
     return err;
 }

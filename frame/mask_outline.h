@@ -35,8 +35,7 @@ struct OpenedMask {
 // an outline without segments counts as empty whatever its openness, so
 // that no vertex of an empty mask is ever read. *count stays untouched when
 // a host call fails.
-PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOutlineValH outline,
-                            A_long* count);
+PF_Err CountOutlineVertices(const AEGP_MaskOutlineSuite3* outlines, AEGP_MaskOutlineValH outline, A_long* count);
 
 // Opens mask `mask_index` into `opened` and counts its vertices. Host calls
 // stop at the first failure, whose code is returned.

@@ -9,9 +9,8 @@ ParamCheckout::~ParamCheckout() {
 PF_Err ParamCheckout::CheckOut(int last) {
     if (last >= kMaxParams) return PF_Err_BAD_CALLBACK_PARAM;
     for (int i = checked_out_ + 1; i <= last; ++i) {
-        const PF_Err err =
-            in_data_->inter.checkout_param(in_data_->effect_ref, i, in_data_->current_time,
-                                           in_data_->time_step, in_data_->time_scale, &defs_[i]);
+        const PF_Err err = in_data_->inter.checkout_param(in_data_->effect_ref, i, in_data_->current_time,
+                                                          in_data_->time_step, in_data_->time_scale, &defs_[i]);
         if (err) return err;
         checked_out_ = i;
     }

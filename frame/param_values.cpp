@@ -24,8 +24,8 @@ PF_Err ParamValues::GetValues(AEGP_PluginID plugin_id, const A_Time& time, bool 
     return err;
 }
 
-PF_Err ParamValues::Fetch(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
-                          bool pre_expression, std::span<const PF_ParamIndex> indices) {
+PF_Err ParamValues::Fetch(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time, bool pre_expression,
+                          std::span<const PF_ParamIndex> indices) {
     PF_Err err = GetStreams(plugin_id, effect, indices);
     if (!err) err = GetValues(plugin_id, time, pre_expression);
     return err;
@@ -54,9 +54,8 @@ PF_Err ParamValues::Release() {
     return err;
 }
 
-PF_Err ReadParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                  const A_Time& time, bool pre_expression, std::span<const PF_ParamIndex> indices,
-                  std::span<AEGP_StreamVal2> values) {
+PF_Err ReadParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
+                  bool pre_expression, std::span<const PF_ParamIndex> indices, std::span<AEGP_StreamVal2> values) {
     ParamValues params(suites.StreamSuite());
     PF_Err err = params.GetStreams(plugin_id, effect, indices);
     if (!err) err = params.ReadValues(plugin_id, time, pre_expression, values);

@@ -23,14 +23,13 @@ public:
 
     // Gets the streams of the controls `indices`, in the order given. Stops
     // at the first failure and returns its code.
-    PF_Err GetStreams(AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                      std::span<const PF_ParamIndex> indices);
+    PF_Err GetStreams(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, std::span<const PF_ParamIndex> indices);
     // Gets the value of every stream at `time` (layer time), in the order
     // of the streams. Stops at the first failure and returns its code.
     PF_Err GetValues(AEGP_PluginID plugin_id, const A_Time& time, bool pre_expression);
     // The streams, then their values.
-    PF_Err Fetch(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
-                 bool pre_expression, std::span<const PF_ParamIndex> indices);
+    PF_Err Fetch(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time, bool pre_expression,
+                 std::span<const PF_ParamIndex> indices);
     // Gets the values at `time`; values[index] receives the value of
     // control `index`. The values are given back, the streams kept, so an
     // owner can read the same controls at many times; the first failure is
@@ -59,8 +58,7 @@ private:
 // Reads the controls `indices` of `effect` at `time`; values[index] receives
 // the value of control `index`. Everything obtained is given back before
 // the function returns; the first failure is returned.
-PF_Err ReadParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                  const A_Time& time, bool pre_expression, std::span<const PF_ParamIndex> indices,
-                  std::span<AEGP_StreamVal2> values);
+PF_Err ReadParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
+                  bool pre_expression, std::span<const PF_ParamIndex> indices, std::span<AEGP_StreamVal2> values);
 
 }  // namespace knotwell

@@ -19,9 +19,8 @@ void Overwrite(const ParamWrite& write, AEGP_StreamVal2& val) {
 
 }  // namespace
 
-PF_Err WriteParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                   const A_Time& time, std::span<const ParamWrite> writes,
-                   std::span<const PF_ParamIndex> set_order) {
+PF_Err WriteParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
+                   std::span<const ParamWrite> writes, std::span<const PF_ParamIndex> set_order) {
     const suite::Stream* streams = suites.StreamSuite();
     std::vector<PF_ParamIndex> indices;
     indices.reserve(writes.size());
@@ -45,8 +44,8 @@ PF_Err WriteParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRef
     return err;
 }
 
-PF_Err WriteParam(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                  const A_Time& time, PF_ParamIndex index, double number) {
+PF_Err WriteParam(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
+                  PF_ParamIndex index, double number) {
     const ParamWrite write{index, number};
     return WriteParams(suites, plugin_id, effect, time, {&write, 1});
 }

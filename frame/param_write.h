@@ -12,8 +12,8 @@ namespace knotwell {
 
 struct ParamWrite {
     PF_ParamIndex index;
-    double x;         // the number of a one-dimensional control
-    double y = 0.0;   // used only for points
+    double x;        // the number of a one-dimensional control
+    double y = 0.0;  // used only for points
     bool point = false;
 };
 
@@ -21,12 +21,11 @@ struct ParamWrite {
 // in `set_order` (control indices among `writes`; when empty, the order
 // given), then gives everything back in the order given. Host calls stop at the first failure,
 // whose code is returned; everything obtained is released either way.
-PF_Err WriteParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                   const A_Time& time, std::span<const ParamWrite> writes,
-                   std::span<const PF_ParamIndex> set_order = {});
+PF_Err WriteParams(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
+                   std::span<const ParamWrite> writes, std::span<const PF_ParamIndex> set_order = {});
 
 // One one-dimensional control.
-PF_Err WriteParam(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect,
-                  const A_Time& time, PF_ParamIndex index, double number);
+PF_Err WriteParam(SuiteHandler& suites, AEGP_PluginID plugin_id, AEGP_EffectRefH effect, const A_Time& time,
+                  PF_ParamIndex index, double number);
 
 }  // namespace knotwell

@@ -8,8 +8,7 @@ namespace knotwell {
 namespace {
 
 bool IsAcceptedFormat(PF_PixelFormat format) {
-    return format == PF_PixelFormat_ARGB32 || format == PF_PixelFormat_ARGB64 ||
-           format == PF_PixelFormat_ARGB128;
+    return format == PF_PixelFormat_ARGB32 || format == PF_PixelFormat_ARGB64 || format == PF_PixelFormat_ARGB128;
 }
 
 }  // namespace

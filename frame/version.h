@@ -14,7 +14,7 @@ inline constexpr int kVersionFix = 0;
 inline constexpr int kVersionStage = PF_Stage_RELEASE;
 inline constexpr int kVersionBuild = 1;
 
-inline constexpr A_u_long kVersionWord =
-    PF_VERSION(kVersionMajor, kVersionMinor, kVersionFix, kVersionStage, kVersionBuild);
+inline constexpr A_u_long kVersionWord = PF_VERSION(kVersionMajor, kVersionMinor, kVersionFix, kVersionStage,
+                                                    kVersionBuild);
 
 }  // namespace knotwell

@@ -33,7 +33,7 @@ constexpr std::array<PF_Err, 4> kCodes = {1234, PF_Err_OUT_OF_MEMORY, PF_Err_INT
                                           PF_Err_BAD_CALLBACK_PARAM};
 // Calls worth failing at a chosen occurrence, beyond the one numbered call.
 constexpr std::array<std::string_view, 8> kNamedCalls = {
-    "AcquireSuite",          "host_new_handle",        "host_lock_handle",   "checkout_param",
+    "AcquireSuite",           "host_new_handle",     "host_lock_handle", "checkout_param",
     "AEGP_GetNewStreamValue", "AEGP_SetStreamValue", "AEGP_ApplyEffect", "AEGP_AddKeyframes"};
 
 host::FaultPlan DrawFaults(FuzzBytes& bytes) {
@@ -42,9 +42,9 @@ host::FaultPlan DrawFaults(FuzzBytes& bytes) {
     plan.fail_nth_code = kCodes[static_cast<std::size_t>(bytes.Int(0, kCodes.size() - 1))];
     plan.null_nth = bytes.Int(0, 2000);
     if (bytes.Bool()) {
-        plan.fail_occurrence.push_back({std::string(kNamedCalls[static_cast<std::size_t>(
-                                            bytes.Int(0, kNamedCalls.size() - 1))]),
-                                        bytes.Int(1, 20), kCodes[static_cast<std::size_t>(bytes.Int(0, 3))]});
+        plan.fail_occurrence.push_back(
+            {std::string(kNamedCalls[static_cast<std::size_t>(bytes.Int(0, kNamedCalls.size() - 1))]), bytes.Int(1, 20),
+             kCodes[static_cast<std::size_t>(bytes.Int(0, 3))]});
     }
     return plan;
 }
@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::Host host(generation);
     host.faults() = fuzz::DrawFaults(bytes);
     for (const std::string_view name : test::kPluginNames) host.Load(test::PluginPath(name, generation)).GlobalSetup();
-    project::Layer& layer = host.project().AddLayer({.name = "Solid", .duration = static_cast<project::Ticks>(bytes.Int(1, 6))});
+    project::Layer& layer = host.project().AddLayer(
+        {.name = "Solid", .duration = static_cast<project::Ticks>(bytes.Int(1, 6))});
     fuzz::DrawMasks(bytes, host.project(), layer);
     fuzz::Play(bytes, host, layer);
     host.Shutdown();

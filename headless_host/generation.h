@@ -9,7 +9,10 @@
 
 namespace knotwell::host {
 
-enum class Generation { kCurrent, kLegacy };
+enum class Generation {
+    kCurrent,
+    kLegacy
+};
 
 struct InterfaceVersion {
     int major;

@@ -14,8 +14,7 @@ namespace {
 Host* active_host = nullptr;
 }
 
-Host::Host(Generation generation)
-    : generation_(generation), project_(std::make_unique<Project>(*this)) {
+Host::Host(Generation generation) : generation_(generation), project_(std::make_unique<Project>(*this)) {
     assert(active_host == nullptr && "only one Host may exist at a time");
     active_host = this;
     RegisterHostSuites(suites_);

@@ -29,9 +29,9 @@
 #include "frame/host/pf_effect.h"
 #include "headless_host/core/call_guard.h"
 #include "headless_host/core/handle_store.h"
-#include "headless_host/core/sampling_sessions.h"
 #include "headless_host/core/ledger.h"
 #include "headless_host/core/reference_table.h"
+#include "headless_host/core/sampling_sessions.h"
 #include "headless_host/core/world_store.h"
 #include "headless_host/generation.h"
 #include "headless_host/suites/suite_registry.h"
@@ -221,9 +221,7 @@ public:
 
     AEGP_PluginID NextPluginId() { return next_plugin_id_++; }
     // Whether `plugin_id` was handed out by AEGP_RegisterWithAEGP.
-    bool IsPluginId(AEGP_PluginID plugin_id) const {
-        return plugin_id > 0 && plugin_id < next_plugin_id_;
-    }
+    bool IsPluginId(AEGP_PluginID plugin_id) const { return plugin_id > 0 && plugin_id < next_plugin_id_; }
     A_long NextSerial() { return next_serial_++; }
 
     // Whether `bytes` can be written or read at `address`: false only when

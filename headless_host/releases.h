@@ -24,10 +24,10 @@ struct Release {
 std::span<const Release> Releases();
 
 // The interface versions the rules below start at.
-inline constexpr InterfaceVersion kRenderThreadFrom{13, 9};       // CC 2015
-inline constexpr InterfaceVersion kPathExpressionsFrom{13, 15};   // CC 2018
+inline constexpr InterfaceVersion kRenderThreadFrom{13, 9};            // CC 2015
+inline constexpr InterfaceVersion kPathExpressionsFrom{13, 15};        // CC 2018
 inline constexpr InterfaceVersion kJavaScriptExpressionsFrom{13, 16};  // CC 2019 (16.0)
-inline constexpr InterfaceVersion kMultiFrameRenderingFrom{13, 27};  // 2022
+inline constexpr InterfaceVersion kMultiFrameRenderingFrom{13, 27};    // 2022
 
 // A release a user names: a name of the table ("CS5", "CC 2015", "cc2015"
 // too, the oldest interface of that name), "newest", or an interface version

@@ -12,9 +12,9 @@ namespace {
 
 // The tangent form and "Symmetric" are set before the values they govern.
 constexpr PF_ParamIndex kKnotwellSetOrder[] = {
-    kKnotwellCoordinate,   kKnotwellSymmetric,   kKnotwellIndex,        kKnotwellNo,
-    kKnotwellPoint,        kKnotwellTanIn,       kKnotwellTanOut,       kKnotwellTanInRadius,
-    kKnotwellTanInAngle,   kKnotwellTanOutRadius, kKnotwellTanOutAngle, kKnotwellOn,
+    kKnotwellCoordinate, kKnotwellSymmetric,    kKnotwellIndex,       kKnotwellNo,
+    kKnotwellPoint,      kKnotwellTanIn,        kKnotwellTanOut,      kKnotwellTanInRadius,
+    kKnotwellTanInAngle, kKnotwellTanOutRadius, kKnotwellTanOutAngle, kKnotwellOn,
 };
 
 // Applies an effect, lets `set_up` write its controls, and gives the
@@ -22,8 +22,7 @@ constexpr PF_ParamIndex kKnotwellSetOrder[] = {
 template <class SetUp>
 PF_Err ApplyEffect(const ActionContext& action, AEGP_InstalledEffectKey key, SetUp set_up) {
     EffectRef instance(action.suites.EffectSuite2()->AEGP_DisposeEffect);
-    PF_Err err = action.suites.EffectSuite3()->AEGP_ApplyEffect(action.plugin_id, action.layer, key,
-                                                               instance.out());
+    PF_Err err = action.suites.EffectSuite3()->AEGP_ApplyEffect(action.plugin_id, action.layer, key, instance.out());
     if (!err) err = set_up(instance.get());
     KeepFirst(err, instance.Release());
     return err;
@@ -37,8 +36,7 @@ PF_Err ApplyVertexInstance(const ActionContext& action, AEGP_InstalledEffectKey 
     *key_times = 0;
     return ApplyEffect(action, knotwell, [&](AEGP_EffectRefH instance) {
         AEGP_MaskVertex vertex{};
-        PF_Err err = action.suites.MaskOutlineSuite()->AEGP_GetMaskOutlineVertexInfo(
-            outline, vertex_number, &vertex);
+        PF_Err err = action.suites.MaskOutlineSuite()->AEGP_GetMaskOutlineVertexInfo(outline, vertex_number, &vertex);
         if (err) return err;
         // Both tangent forms are written, so switching "Coordinate" later
         // keeps the vertex where it is.
@@ -63,8 +61,7 @@ PF_Err ApplyVertexInstance(const ActionContext& action, AEGP_InstalledEffectKey 
     });
 }
 
-PF_Err ApplyBakerInstance(const ActionContext& action, AEGP_InstalledEffectKey baker,
-                          const MakerPreRenderData& d) {
+PF_Err ApplyBakerInstance(const ActionContext& action, AEGP_InstalledEffectKey baker, const MakerPreRenderData& d) {
     return ApplyEffect(action, baker, [&](AEGP_EffectRefH instance) {
         const ParamWrite writes[] = {
             {kBakerIndex, d.all ? 0.0 : static_cast<double>(d.index)},

@@ -18,7 +18,6 @@ PF_Err ApplyVertexInstance(const ActionContext& action, AEGP_InstalledEffectKey 
 
 // Applies one KnotwellBaker instance prepared for the masks the make chose,
 // not started.
-PF_Err ApplyBakerInstance(const ActionContext& action, AEGP_InstalledEffectKey baker,
-                          const MakerPreRenderData& d);
+PF_Err ApplyBakerInstance(const ActionContext& action, AEGP_InstalledEffectKey baker, const MakerPreRenderData& d);
 
 }  // namespace knotwell

@@ -89,8 +89,8 @@ PF_Err FindDrivenVertices(const ActionContext& action, AEGP_InstalledEffectKey k
 // yet, following the mask's animation. Takes the running code and returns
 // it; the Info panel lines are shown whatever it is, with vertex range -1
 // for a mask that could not be read.
-PF_Err MakeMask(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index,
-                PF_OutData* out_data, PF_Err err) {
+PF_Err MakeMask(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A_long mask_index, PF_OutData* out_data,
+                PF_Err err) {
     OpenedMask opened(action.suites);
     if (!err) err = OpenMask(action, mask_index, opened);
     MaskReport report;
@@ -120,8 +120,7 @@ PF_Err MakeMask(const ActionContext& action, AEGP_InstalledEffectKey knotwell, A
 
 }  // namespace
 
-PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mask_count,
-            PF_OutData* out_data) {
+PF_Err Make(const ActionContext& action, const MakerPreRenderData& d, A_long mask_count, PF_OutData* out_data) {
     SuiteHandler& suites = action.suites;
     const AEGP_EffectSuite3* effects = suites.EffectSuite3();
     // Both lookups walk the same stretch of the installed list.
@@ -167,8 +166,7 @@ PF_Err ClampIndex(const ActionContext& action, A_long mask_count, MakerPreRender
 
 }  // namespace
 
-PF_Err ActOnControls(const ActionContext& action, A_long mask_count, MakerPreRenderData* d,
-                     PF_OutData* out_data) {
+PF_Err ActOnControls(const ActionContext& action, A_long mask_count, MakerPreRenderData* d, PF_OutData* out_data) {
     PF_Err err = ClampIndex(action, mask_count, d);
     if (err || d->make != kActionExecute) return err;
     if (mask_count > 0 && (d->index >= 0 || d->all)) return Make(action, *d, mask_count, out_data);

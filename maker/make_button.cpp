@@ -8,10 +8,9 @@
 namespace knotwell {
 namespace {
 
-PF_Err MakeFromControls(const ActionContext& action, A_long mask_count, PF_ParamDef* params[],
-                        PF_OutData* out_data) {
-    MakerPreRenderData d =
-        ReadMakerControls(action.in_data, [&](PF_ParamIndex i) -> const PF_ParamDef& { return *params[i]; });
+PF_Err MakeFromControls(const ActionContext& action, A_long mask_count, PF_ParamDef* params[], PF_OutData* out_data) {
+    MakerPreRenderData d = ReadMakerControls(action.in_data,
+                                             [&](PF_ParamIndex i) -> const PF_ParamDef& { return *params[i]; });
     return ActOnControls(action, mask_count, &d, out_data);
 }
 

@@ -7,8 +7,7 @@
 namespace knotwell::effect {
 
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
-    PF_Err err =
-        AddSlider(in_data, kMakerIndex, "Index", kStaticParamFlags, {-1, 10000, -1, 10}, -1);
+    PF_Err err = AddSlider(in_data, kMakerIndex, "Index", kStaticParamFlags, {-1, 10000, -1, 10}, -1);
     if (!err) {
         err = AddCheckbox(in_data, kMakerAll, "All", kStaticParamFlags, "", false);
     }
@@ -16,8 +15,7 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
         err = AddCheckbox(in_data, kMakerBaker, "Baker", kStaticParamFlags, "", true);
     }
     if (!err) {
-        err = AddPopup(in_data, kMakerMake, "Make", ButtonFlags(in_data), kActionPopupItems, 2,
-                       kActionIdle);
+        err = AddPopup(in_data, kMakerMake, "Make", ButtonFlags(in_data), kActionPopupItems, 2, kActionIdle);
     }
     if (!err) {
         out_data->num_params = kMakerParamCount;

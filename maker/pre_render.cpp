@@ -29,8 +29,8 @@ PF_Err effect::PreRender(PF_InData* in_data, PF_OutData* out_data, PF_PreRenderE
             PF_Err err = FindOwnLayer(suites, in_data, global.plugin_id, self, &layer, &mask_count);
             // After a failure here the make does not start, so no notice is given.
             if (!err) {
-                const ActionContext action{suites, in_data, global.plugin_id, self.get(), layer,
-                                           A_Time{in_data->current_time, in_data->time_scale}};
+                const ActionContext action{suites,     in_data, global.plugin_id,
+                                           self.get(), layer,   A_Time{in_data->current_time, in_data->time_scale}};
                 err = ActOnControls(action, mask_count, &d, out_data);
             }
             KeepFirst(err, self.Release());

@@ -21,12 +21,9 @@ struct MakerPreRenderData {
 // UI thread.
 template <class Param>
 MakerPreRenderData ReadMakerControls(const PF_InData* in_data, Param param) {
-    return MakerPreRenderData{DownsampleRatio(in_data->downsample_x),
-                              DownsampleRatio(in_data->downsample_y),
-                              param(kMakerIndex).u.sd.value,
-                              param(kMakerAll).u.bd.value,
-                              param(kMakerBaker).u.bd.value,
-                              param(kMakerMake).u.pd.value};
+    return MakerPreRenderData{DownsampleRatio(in_data->downsample_x), DownsampleRatio(in_data->downsample_y),
+                              param(kMakerIndex).u.sd.value,          param(kMakerAll).u.bd.value,
+                              param(kMakerBaker).u.bd.value,          param(kMakerMake).u.pd.value};
 }
 
 }  // namespace knotwell

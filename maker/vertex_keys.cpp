@@ -16,8 +16,8 @@ namespace {
 
 // The controls keyed, and the groups that each make one part of the vertex
 // and are keyed as one.
-constexpr PF_ParamIndex kKeyed[] = {kKnotwellPoint,       kKnotwellTanIn,        kKnotwellTanOut,
-                                    kKnotwellTanInRadius, kKnotwellTanInAngle,   kKnotwellTanOutRadius,
+constexpr PF_ParamIndex kKeyed[] = {kKnotwellPoint,       kKnotwellTanIn,      kKnotwellTanOut,
+                                    kKnotwellTanInRadius, kKnotwellTanInAngle, kKnotwellTanOutRadius,
                                     kKnotwellTanOutAngle};
 constexpr std::size_t kKeyedCount = std::size(kKeyed);
 using ControlValues = std::array<AEGP_StreamVal2, kKeyedCount>;

@@ -16,8 +16,7 @@ std::optional<Generation> ParseGeneration(std::string_view name) {
     return std::nullopt;
 }
 
-host::PropertyList PluginPropertyList(std::string display_name, std::string match_name,
-                                      Generation generation) {
+host::PropertyList PluginPropertyList(std::string display_name, std::string match_name, Generation generation) {
     const host::InterfaceVersion host_interface = VersionOf(generation);
     return host::PropertyList{
         .kind = "eFKT",

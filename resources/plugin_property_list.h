@@ -15,7 +15,6 @@ namespace knotwell::pipl {
 // "current" or "legacy", the names the build uses.
 std::optional<host::Generation> ParseGeneration(std::string_view name);
 
-host::PropertyList PluginPropertyList(std::string display_name, std::string match_name,
-                                      host::Generation generation);
+host::PropertyList PluginPropertyList(std::string display_name, std::string match_name, host::Generation generation);
 
 }  // namespace knotwell::pipl

@@ -75,8 +75,7 @@ std::vector<std::uint8_t> WritePropertyList(const host::PropertyList& list) {
     PutNumber(out, static_cast<std::uint32_t>(kRecords.size()), 4);
     for (std::size_t i = 0; i < kRecords.size(); ++i) {
         const RecordLayout& layout = kRecords[i];
-        const std::string_view key =
-            i == kEntryPointRecord ? std::string_view(list.entry_point_key) : layout.key;
+        const std::string_view key = i == kEntryPointRecord ? std::string_view(list.entry_point_key) : layout.key;
         std::vector<std::uint8_t> value = EncodeValue(layout, key, list);
         // Strings count their padding in n; fixed-size values do not.
         const bool is_string = pipl::FixedValueLength(layout.encoding) == 0;

@@ -54,8 +54,7 @@ bool FindResourceSection(const std::vector<std::uint8_t>& object, Section* secti
 
 // Collects the data entries under the directory at `at` (section offsets).
 bool CollectDataEntries(const std::vector<std::uint8_t>& object, const Section& rsrc, std::size_t at,
-                        std::set<std::size_t>& visited, std::vector<std::size_t>& entries,
-                        std::string* error) {
+                        std::set<std::size_t>& visited, std::vector<std::size_t>& entries, std::string* error) {
     if (!visited.insert(at).second || at > rsrc.size || rsrc.size - at < kDirectorySize) {
         *error = "a resource directory is out of place";
         return false;
@@ -86,8 +85,7 @@ std::string SetResourceCodePage(std::vector<std::uint8_t>& object, std::uint32_t
     Section rsrc{};
     std::set<std::size_t> visited;
     std::vector<std::size_t> entries;
-    if (!FindResourceSection(object, &rsrc, &error) ||
-        !CollectDataEntries(object, rsrc, 0, visited, entries, &error)) {
+    if (!FindResourceSection(object, &rsrc, &error) || !CollectDataEntries(object, rsrc, 0, visited, entries, &error)) {
         return error;
     }
     if (entries.empty()) return "no resource in .rsrc";

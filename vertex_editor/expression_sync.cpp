@@ -68,8 +68,7 @@ PF_Err SyncMask(const ActionContext& action, A_long mask_index, const std::vecto
 
 // The drivers of mask `mask_index` that the expression carries: the first
 // for each vertex. Those passed over go into the report with their winner.
-std::vector<PathDriver> FirstPerVertex(A_long mask_index, const std::vector<PathDriver>& drivers,
-                                       SyncReport* report) {
+std::vector<PathDriver> FirstPerVertex(A_long mask_index, const std::vector<PathDriver>& drivers, SyncReport* report) {
     std::vector<PathDriver> first;
     for (const PathDriver& driver : drivers) {
         const auto winner = std::ranges::find(first, driver.vertex, &PathDriver::vertex);
@@ -89,10 +88,9 @@ PF_Err SyncPathExpressions(const ActionContext& action, AEGP_InstalledEffectKey 
     PF_Err err = action.suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(action.layer, &mask_count);
     MaskDrivers masks(static_cast<std::size_t>(std::max<A_long>(0, mask_count)));
     if (!err) {
-        err = ForEachActiveInstance(action, knotwell, UnreadableKey::kFails,
-                                    [&](AEGP_EffectRefH instance, AEGP_EffectIndex) {
-                                        return ConsiderInstance(action, instance, masks);
-                                    });
+        err = ForEachActiveInstance(
+            action, knotwell, UnreadableKey::kFails,
+            [&](AEGP_EffectRefH instance, AEGP_EffectIndex) { return ConsiderInstance(action, instance, masks); });
     }
     for (A_long m = 0; !err && m < mask_count; ++m) {
         bool alone = false;
@@ -112,8 +110,8 @@ PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginI
     SyncReport report;
     PF_Err err = FindOwnLayer(suites, in_data, plugin_id, self, &layer, &mask_count);
     if (!err) err = suites.EffectSuite3()->AEGP_GetInstalledKeyFromLayerEffect(self.get(), &knotwell);
-    const ActionContext action{suites, in_data, plugin_id, self.get(), layer,
-                               A_Time{in_data->current_time, in_data->time_scale}};
+    const ActionContext action{suites,     in_data, plugin_id,
+                               self.get(), layer,   A_Time{in_data->current_time, in_data->time_scale}};
     if (!err) err = SyncPathExpressions(action, knotwell, &report);
     if (!err && own_index >= 0 && mask_count > 0) {
         const A_long own_mask = std::min(own_index, mask_count - 1);

@@ -12,21 +12,13 @@ double DownsampleRatio(const PF_RationalScale& downsample) {
     return static_cast<double>(downsample.num) / static_cast<double>(downsample.den);
 }
 
-double PixelFromFixed(PF_Fixed value, double ratio) {
-    return static_cast<double>(value) / PF_Fixed_ONE / ratio;
-}
+double PixelFromFixed(PF_Fixed value, double ratio) { return static_cast<double>(value) / PF_Fixed_ONE / ratio; }
 
-double RadiansFromDegrees(double degrees) {
-    return (degrees - 90) * kRadiansPerDegree;
-}
+double RadiansFromDegrees(double degrees) { return (degrees - 90) * kRadiansPerDegree; }
 
-double RadiansFromFixedAngle(PF_Fixed angle) {
-    return RadiansFromDegrees(static_cast<double>(angle) / PF_Fixed_ONE);
-}
+double RadiansFromFixedAngle(PF_Fixed angle) { return RadiansFromDegrees(static_cast<double>(angle) / PF_Fixed_ONE); }
 
-Vector2 TangentFromPolar(double radius, double theta) {
-    return {radius * std::cos(theta), radius * std::sin(theta)};
-}
+Vector2 TangentFromPolar(double radius, double theta) { return {radius * std::cos(theta), radius * std::sin(theta)}; }
 
 Polar PolarFromTangent(Vector2 tangent) {
     const double radius = std::hypot(tangent.x, tangent.y);
@@ -57,14 +49,12 @@ AEGP_MaskVertex TargetVertex(Vector2 point, const TangentControls& controls) {
 GeometryControls ControlsFromVertex(const AEGP_MaskVertex& vertex) {
     const Vector2 tan_in{vertex.tan_in_x, vertex.tan_in_y};
     const Vector2 tan_out{vertex.tan_out_x, vertex.tan_out_y};
-    return {{vertex.x, vertex.y}, tan_in, tan_out, PolarFromTangent(tan_in),
-            PolarFromTangent(tan_out)};
+    return {{vertex.x, vertex.y}, tan_in, tan_out, PolarFromTangent(tan_in), PolarFromTangent(tan_out)};
 }
 
-MergeResult MergeVertex(const AEGP_MaskVertex& current, const AEGP_MaskVertex& target,
-                        bool roto_bezier) {
+MergeResult MergeVertex(const AEGP_MaskVertex& current, const AEGP_MaskVertex& target, bool roto_bezier) {
     static constexpr A_FpLong AEGP_MaskVertex::*kComponents[] = {
-        &AEGP_MaskVertex::x,        &AEGP_MaskVertex::y,        &AEGP_MaskVertex::tan_in_x,
+        &AEGP_MaskVertex::x,        &AEGP_MaskVertex::y,         &AEGP_MaskVertex::tan_in_x,
         &AEGP_MaskVertex::tan_in_y, &AEGP_MaskVertex::tan_out_x, &AEGP_MaskVertex::tan_out_y};
     // A RotoBezier mask computes its own tangents: only the position counts.
     const std::size_t visited = roto_bezier ? 2 : std::size(kComponents);

@@ -86,7 +86,6 @@ GeometryControls ControlsFromVertex(const AEGP_MaskVertex& vertex);
 // Takes the target's components from the first one that differs by more
 // than the tolerance on; a RotoBezier mask only compares and takes the
 // position.
-MergeResult MergeVertex(const AEGP_MaskVertex& current, const AEGP_MaskVertex& target,
-                        bool roto_bezier);
+MergeResult MergeVertex(const AEGP_MaskVertex& current, const AEGP_MaskVertex& target, bool roto_bezier);
 
 }  // namespace knotwell

@@ -50,8 +50,8 @@ constexpr std::array<ControlUpdate, 8> kControlUpdates{{
 
 // Asks whether the mask that "Index" addresses (the last one when "Index"
 // lies beyond it) is a RotoBezier mask.
-PF_Err AddressedMaskIsRotoBezier(SuiteHandler& suites, AEGP_LayerH layer, A_long mask_count,
-                                 A_long index, bool* roto_bezier) {
+PF_Err AddressedMaskIsRotoBezier(SuiteHandler& suites, AEGP_LayerH layer, A_long mask_count, A_long index,
+                                 bool* roto_bezier) {
     if (mask_count <= 0 || index < 0) return PF_Err_NONE;
     if (index >= mask_count) index = mask_count - 1;
     const AEGP_LayerMaskSuite5* masks = suites.LayerMaskSuite();
@@ -64,8 +64,8 @@ PF_Err AddressedMaskIsRotoBezier(SuiteHandler& suites, AEGP_LayerH layer, A_long
     return err;
 }
 
-PF_Err UpdateControls(SuiteHandler& suites, PF_InData* in_data, PF_ParamDef* params[],
-                      const Greying& greying, bool roto_bezier) {
+PF_Err UpdateControls(SuiteHandler& suites, PF_InData* in_data, PF_ParamDef* params[], const Greying& greying,
+                      bool roto_bezier) {
     const suite::ParamUtils* param_utils = suites.ParamUtilsSuite();
     PF_Err err = PF_Err_NONE;
     for (const ControlUpdate& update : kControlUpdates) {
@@ -135,8 +135,8 @@ PF_Err LinkOnUserChange(SuiteHandler& suites, PF_InData* in_data, PF_OutData* ou
 
 }  // namespace
 
-PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                             PF_LayerDef*, void* extra) {
+PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef*,
+                             void* extra) {
     SuiteHandler suites(in_data->pica_basicP);
     const GlobalRecord* global = FindGlobalRecord(in_data);
     PF_Err err = PF_Err_NONE;
@@ -148,8 +148,8 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
         err = suites.PFInterfaceSuite()->AEGP_GetEffectLayer(in_data->effect_ref, &layer);
         if (!err) err = suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(layer, &mask_count);
         if (!err) {
-            err = AddressedMaskIsRotoBezier(suites, layer, mask_count,
-                                            params[kKnotwellIndex]->u.sd.value, &roto_bezier);
+            err = AddressedMaskIsRotoBezier(suites, layer, mask_count, params[kKnotwellIndex]->u.sd.value,
+                                            &roto_bezier);
         }
         if (!roto_bezier) {
             if (params[kKnotwellCoordinate]->u.pd.value == kKnotwellCartesian) {
@@ -164,19 +164,17 @@ PF_Err effect::ParamsChanged(PF_InData* in_data, PF_OutData* out_data, PF_ParamD
         const suite::Stream* streams = suites.StreamSuite();
         EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
         if (!err) {
-            err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global->plugin_id,
-                                                                        in_data->effect_ref,
+            err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global->plugin_id, in_data->effect_ref,
                                                                         self.out());
         }
         std::vector<StreamRef> hidden;
         for (PF_ParamIndex i = kKnotwellCoordinate; i <= kKnotwellSymmetric && !err; ++i) {
             hidden.emplace_back(streams->AEGP_DisposeStream);
-            err = streams->AEGP_GetNewEffectStreamByIndex(global->plugin_id, self.get(), i,
-                                                          hidden.back().out());
+            err = streams->AEGP_GetNewEffectStreamByIndex(global->plugin_id, self.get(), i, hidden.back().out());
         }
         for (std::size_t i = 0; i < hidden.size() && !err; ++i) {
-            err = suites.DynamicStreamSuite()->AEGP_SetDynamicStreamFlag(
-                hidden[i].get(), AEGP_DynStreamFlag_HIDDEN, false, roto_bezier);
+            err = suites.DynamicStreamSuite()->AEGP_SetDynamicStreamFlag(hidden[i].get(), AEGP_DynStreamFlag_HIDDEN,
+                                                                         false, roto_bezier);
         }
 
         if (!err) {

@@ -18,8 +18,7 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
     const PF_ParamFlags supervise = LinksOnUiThread(in_data) ? PF_ParamFlag_SUPERVISE : 0;
     const PF_ParamFlags static_flags = kStaticParamFlags | supervise;
     const PF_ParamFlags animated_flags = kAnimatedParamFlags | supervise;
-    PF_Err err = AddSlider(in_data, kKnotwellIndex, "Index", static_flags,
-                           {-1, 10000, -1, 10}, -1);
+    PF_Err err = AddSlider(in_data, kKnotwellIndex, "Index", static_flags, {-1, 10000, -1, 10}, -1);
     if (!err) {
         err = AddSlider(in_data, kKnotwellNo, "No", static_flags, {0, 10000, 0, 10}, 0);
     }
@@ -27,8 +26,8 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
         err = AddPoint(in_data, kKnotwellPoint, "Point", animated_flags);
     }
     if (!err) {
-        err = AddPopup(in_data, kKnotwellCoordinate, "Coordinate", static_flags,
-                       "Cartesian|Polar", 2, kKnotwellCartesian);
+        err = AddPopup(in_data, kKnotwellCoordinate, "Coordinate", static_flags, "Cartesian|Polar", 2,
+                       kKnotwellCartesian);
     }
     if (!err) {
         err = AddPoint(in_data, kKnotwellTanIn, "Tan In", animated_flags);
@@ -37,15 +36,15 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
         err = AddPoint(in_data, kKnotwellTanOut, "Tan Out", animated_flags);
     }
     if (!err) {
-        err = AddFloatSlider(in_data, kKnotwellTanInRadius, "Tan In Radius", animated_flags,
-                             kRadiusRange, kRadiusPrecision, 0);
+        err = AddFloatSlider(in_data, kKnotwellTanInRadius, "Tan In Radius", animated_flags, kRadiusRange,
+                             kRadiusPrecision, 0);
     }
     if (!err) {
         err = AddAngle(in_data, kKnotwellTanInAngle, "Tan In Angle", animated_flags);
     }
     if (!err) {
-        err = AddFloatSlider(in_data, kKnotwellTanOutRadius, "Tan Out Radius",
-                             animated_flags, kRadiusRange, kRadiusPrecision, 0);
+        err = AddFloatSlider(in_data, kKnotwellTanOutRadius, "Tan Out Radius", animated_flags, kRadiusRange,
+                             kRadiusPrecision, 0);
     }
     if (!err) {
         err = AddAngle(in_data, kKnotwellTanOutAngle, "Tan Out Angle", animated_flags);

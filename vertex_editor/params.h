@@ -24,6 +24,9 @@ enum KnotwellParam : PF_ParamIndex {
 };
 
 // Items of "Coordinate".
-enum KnotwellCoordinate : A_long { kKnotwellCartesian = 1, kKnotwellPolar = 2 };
+enum KnotwellCoordinate : A_long {
+    kKnotwellCartesian = 1,
+    kKnotwellPolar = 2
+};
 
 }  // namespace knotwell

@@ -14,7 +14,8 @@ namespace {
 // host rewrites when the user renames the effect; one whose name finds
 // nothing (deleted) is passed over, while a failure of one of its
 // controls' own expressions still fails the path's.
-constexpr char16_t kBody[] = uR"js(
+constexpr char16_t kBody[] =
+    uR"js(
 var points = thisProperty.points(), ins = thisProperty.inTangents(), outs = thisProperty.outTangents();
 function polar(radius, degrees) {
     var theta = (degrees - 90) * 0.017453292519943295;

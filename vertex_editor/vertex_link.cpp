@@ -43,8 +43,7 @@ AEGP_MaskVertex TargetFromRecord(const VertexPreRenderData& d) {
     controls.out_radius = d.out_radius;
     controls.out_theta = d.out_theta;
     controls.symmetric = d.symmetric;
-    const Vector2 point{PixelFromFixed(d.point_x, d.downsample_x),
-                        PixelFromFixed(d.point_y, d.downsample_y)};
+    const Vector2 point{PixelFromFixed(d.point_x, d.downsample_x), PixelFromFixed(d.point_y, d.downsample_y)};
     return TargetVertex(point, controls);
 }
 
@@ -67,8 +66,8 @@ PF_Err Drive(const ActionContext& action, PF_OutData* out_data, A_long mask_inde
         WriteLeftToNotice(action.in_data, out_data, left);
         return PF_Err_NONE;
     }
-    err = action.suites.MaskOutlineSuite()->AEGP_SetMaskOutlineVertexInfo(outline.val.mask,
-                                                                        vertex_number, &merged.vertex);
+    err = action.suites.MaskOutlineSuite()->AEGP_SetMaskOutlineVertexInfo(outline.val.mask, vertex_number,
+                                                                          &merged.vertex);
     if (!err) {
         err = action.suites.StreamSuite()->AEGP_SetStreamValue(action.plugin_id, outline_stream, &outline);
     }
@@ -91,8 +90,8 @@ PF_Err Follow(const ActionContext& action, const AEGP_MaskVertex& vertex) {
 
 // The mask the record's "Index" addresses (pulled into range), its vertex
 // (likewise), and the link in the record's direction.
-PF_Err LinkVertex(const ActionContext& action, PF_OutData* out_data, A_long mask_count,
-                  const VertexPreRenderData& d, LinkMode mode) {
+PF_Err LinkVertex(const ActionContext& action, PF_OutData* out_data, A_long mask_count, const VertexPreRenderData& d,
+                  LinkMode mode) {
     SuiteHandler& suites = action.suites;
     const AEGP_MaskOutlineSuite3* outlines = suites.MaskOutlineSuite();
     PF_Err err = PF_Err_NONE;
@@ -114,8 +113,7 @@ PF_Err LinkVertex(const ActionContext& action, PF_OutData* out_data, A_long mask
         }
         AEGP_MaskVertex vertex{};
         if (!err) {
-            err = outlines->AEGP_GetMaskOutlineVertexInfo(opened.outline.value().val.mask, vertex_number,
-                                                          &vertex);
+            err = outlines->AEGP_GetMaskOutlineVertexInfo(opened.outline.value().val.mask, vertex_number, &vertex);
         }
         if (!err && !d.link) err = Follow(action, vertex);
         if (!err && d.link && mode == LinkMode::kDriveOrFollow) {
@@ -135,18 +133,18 @@ PF_Err ResetToIdle(const ActionContext& action) {
 
 }  // namespace
 
-PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, PF_OutData* out_data,
-                     const GlobalRecord& global, const VertexPreRenderData& d, LinkMode mode) {
+PF_Err LinkVertexNow(SuiteHandler& suites, const PF_InData* in_data, PF_OutData* out_data, const GlobalRecord& global,
+                     const VertexPreRenderData& d, LinkMode mode) {
     EffectRef self(suites.EffectSuite3()->AEGP_DisposeEffect);
-    PF_Err err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global.plugin_id,
-                                                                       in_data->effect_ref, self.out());
+    PF_Err err = suites.PFInterfaceSuite()->AEGP_GetNewEffectForEffect(global.plugin_id, in_data->effect_ref,
+                                                                       self.out());
     if (!err && d.index >= 0) {
         AEGP_LayerH layer = nullptr;
         A_long mask_count = 0;
         err = suites.PFInterfaceSuite()->AEGP_GetEffectLayer(in_data->effect_ref, &layer);
         if (!err) err = suites.LayerMaskSuite()->AEGP_GetLayerNumMasks(layer, &mask_count);
-        const ActionContext action{suites, in_data, global.plugin_id, self.get(), layer,
-                                   A_Time{in_data->current_time, in_data->time_scale}};
+        const ActionContext action{suites,     in_data, global.plugin_id,
+                                   self.get(), layer,   A_Time{in_data->current_time, in_data->time_scale}};
         if (!err) err = mask_count <= 0 ? ResetToIdle(action) : LinkVertex(action, out_data, mask_count, d, mode);
     }
     KeepFirst(err, self.Release());

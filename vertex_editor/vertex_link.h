@@ -40,7 +40,10 @@ void FillRecord(const PF_InData* in_data, const PF_ParamDef* const params[], Ver
 
 // Where a mask's path expression drives the vertex, the link only pulls
 // "Index" and "No" into range and follows the vertex as it is shown.
-enum class LinkMode { kDriveOrFollow, kFollowShown };
+enum class LinkMode {
+    kDriveOrFollow,
+    kFollowShown
+};
 
 // Finds the effect's own layer and links its vertex as the record says; an
 // instance that leaves its vertex to an earlier one writes nothing and

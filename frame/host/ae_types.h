@@ -30,7 +30,9 @@ typedef double A_FpLong;
 typedef float A_FpShort;
 typedef A_long A_Err;
 /* The AEGP suites' general failure; the render thread answers it to a call it refuses. */
-enum { A_Err_GENERIC = 1 };
+enum {
+    A_Err_GENERIC = 1
+};
 
 typedef A_long PF_Err;
 typedef A_char PF_Boolean;
@@ -41,7 +43,9 @@ typedef A_FpShort PF_FpShort;
 typedef A_long PF_Quality;
 typedef A_long PF_Field;
 typedef A_long PF_ChangeFlags;
-enum { PF_ChangeFlag_CHANGED_VALUE = 0x1 };
+enum {
+    PF_ChangeFlag_CHANGED_VALUE = 0x1
+};
 
 /* The size of a host memory block. Passed as 64 bits on both targets: a
    32-bit host reading only the low half of a cdecl argument still sees the
@@ -99,7 +103,7 @@ typedef struct PF_PixelFloat {
 typedef PF_PixelFloat PF_Pixel32;
 
 /* A host memory block: a pointer to the block's master pointer, so that
-   *handle is the block's current address. */
+ *handle is the block's current address. */
 typedef void** PF_Handle;
 
 /* The host's opaque token for one effect instance during one call. */

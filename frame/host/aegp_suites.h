@@ -34,7 +34,10 @@ typedef A_u_short A_UTF16Char;
 #define AEGP_InstalledEffectKey_NONE 0
 
 typedef A_long AEGP_LTimeMode;
-enum { AEGP_LTimeMode_LayerTime = 0, AEGP_LTimeMode_CompTime = 1 };
+enum {
+    AEGP_LTimeMode_LayerTime = 0,
+    AEGP_LTimeMode_CompTime = 1
+};
 
 typedef A_long AEGP_MaskStream;
 enum {
@@ -45,10 +48,16 @@ enum {
 };
 
 typedef A_long AEGP_EffectFlags;
-enum { AEGP_EffectFlags_NONE = 0, AEGP_EffectFlags_ACTIVE = 0x1 };
+enum {
+    AEGP_EffectFlags_NONE = 0,
+    AEGP_EffectFlags_ACTIVE = 0x1
+};
 
 typedef A_long AEGP_DynStreamFlags;
-enum { AEGP_DynStreamFlag_ACTIVE_EYEBALL = 0x1, AEGP_DynStreamFlag_HIDDEN = 0x2 };
+enum {
+    AEGP_DynStreamFlag_ACTIVE_EYEBALL = 0x1,
+    AEGP_DynStreamFlag_HIDDEN = 0x2
+};
 
 /* One vertex of a mask outline, in full-resolution layer pixels, x to the
    right and y downwards; the tangents are relative to the position. */
@@ -124,7 +133,9 @@ typedef struct AEGP_UtilitySuite7 {
 #define kAEGPRenderQueueSuite "AEGP Render Queue Suite"
 #define kAEGPRenderQueueSuiteVersion1 1
 typedef A_long AEGP_RenderQueueState;
-enum { AEGP_RenderQueueState_STOPPED = 0 };
+enum {
+    AEGP_RenderQueueState_STOPPED = 0
+};
 typedef struct AEGP_RenderQueueSuite1 {
     UnusedSlot AEGP_AddCompToRenderQueue;
     A_Err (*AEGP_SetRenderQueueState)(AEGP_RenderQueueState state);
@@ -139,8 +150,7 @@ typedef struct A_Matrix4 {
 } A_Matrix4;
 typedef struct AEGP_PFInterfaceSuite1 {
     A_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH);
-    A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref,
-                                        AEGP_EffectRefH* effectPH);
+    A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref, AEGP_EffectRefH* effectPH);
     A_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, A_long what_timeL, A_u_long time_scaleLu,
                                           A_Time* comp_timePT);
     A_Err (*AEGP_GetEffectCamera)(PF_ProgPtr effect_ref, const A_Time* comp_timePT, AEGP_LayerH* camera_layerPH);
@@ -160,8 +170,8 @@ typedef struct AEGP_StreamSuite9 {
     UnusedSlot AEGP_GetEffectNumParamStreams;
     A_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_EffectRefH effectH,
                                             PF_ParamIndex param_index, AEGP_StreamRefH* streamPH);
-    A_Err (*AEGP_GetNewMaskStream)(AEGP_PluginID aegp_plugin_id, AEGP_MaskRefH maskH,
-                                   AEGP_MaskStream which_stream, AEGP_StreamRefH* mask_streamPH);
+    A_Err (*AEGP_GetNewMaskStream)(AEGP_PluginID aegp_plugin_id, AEGP_MaskRefH maskH, AEGP_MaskStream which_stream,
+                                   AEGP_StreamRefH* mask_streamPH);
     A_Err (*AEGP_DisposeStream)(AEGP_StreamRefH streamH);
     A_Err (*AEGP_GetStreamName)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, A_Boolean force_englishB,
                                 AEGP_MemHandle* utf_stream_namePH);
@@ -169,19 +179,15 @@ typedef struct AEGP_StreamSuite9 {
     UnusedSlot AEGP_GetStreamProperties;
     UnusedSlot AEGP_IsStreamTimevarying;
     UnusedSlot AEGP_GetStreamType;
-    A_Err (*AEGP_GetNewStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                    AEGP_LTimeMode time_mode, const A_Time* timePT,
-                                    A_Boolean pre_expression, AEGP_StreamValue2* valueP);
+    A_Err (*AEGP_GetNewStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
+                                    const A_Time* timePT, A_Boolean pre_expression, AEGP_StreamValue2* valueP);
     A_Err (*AEGP_DisposeStreamValue)(AEGP_StreamValue2* valueP);
-    A_Err (*AEGP_SetStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                 AEGP_StreamValue2* valueP);
+    A_Err (*AEGP_SetStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_StreamValue2* valueP);
     UnusedSlot AEGP_GetLayerStreamValue;
-    A_Err (*AEGP_GetExpressionState)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                     A_Boolean* enabledPB);
+    A_Err (*AEGP_GetExpressionState)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, A_Boolean* enabledPB);
     A_Err (*AEGP_SetExpressionState)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, A_Boolean enabledB);
     A_Err (*AEGP_GetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_MemHandle* unicodeHZ);
-    A_Err (*AEGP_SetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                const A_UTF16Char* expressionP);
+    A_Err (*AEGP_SetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, const A_UTF16Char* expressionP);
 } AEGP_StreamSuite9;
 typedef AEGP_StreamSuite9 AEGP_StreamSuite7;
 
@@ -251,8 +257,8 @@ typedef struct AEGP_MemorySuite1 {
 #define kAEGPKeyframeSuiteVersion4 4
 typedef struct AEGP_KeyframeSuite4 {
     A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
-    A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
-                                  AEGP_LTimeMode time_mode, A_Time* timePT);
+    A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
+                                  A_Time* timePT);
     UnusedSlot AEGP_InsertKeyframe;
     UnusedSlot AEGP_DeleteKeyframe;
     UnusedSlot AEGP_GetNewKeyframeValue;
@@ -268,10 +274,9 @@ typedef struct AEGP_KeyframeSuite4 {
     UnusedSlot AEGP_GetKeyframeInterpolation;
     UnusedSlot AEGP_SetKeyframeInterpolation;
     A_Err (*AEGP_StartAddKeyframes)(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH);
-    A_Err (*AEGP_AddKeyframes)(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode,
-                               const A_Time* timePT, A_long* key_indexPL);
-    A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, A_long key_indexL,
-                                 const AEGP_StreamValue2* valueP);
+    A_Err (*AEGP_AddKeyframes)(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
+                               A_long* key_indexPL);
+    A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, A_long key_indexL, const AEGP_StreamValue2* valueP);
     A_Err (*AEGP_EndAddKeyframes)(A_Boolean addB, AEGP_AddKeyframesInfoH akH);
 } AEGP_KeyframeSuite4;
 typedef AEGP_KeyframeSuite4 AEGP_KeyframeSuite3;
@@ -282,23 +287,19 @@ typedef AEGP_KeyframeSuite4 AEGP_KeyframeSuite3;
 typedef struct AEGP_EffectSuite3 {
     A_Err (*AEGP_GetLayerNumEffects)(AEGP_LayerH layerH, A_long* num_effectsPL);
     A_Err (*AEGP_GetLayerEffectByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH,
-                                        AEGP_EffectIndex layer_effect_index,
-                                        AEGP_EffectRefH* effectPH);
-    A_Err (*AEGP_GetInstalledKeyFromLayerEffect)(AEGP_EffectRefH effectH,
-                                                 AEGP_InstalledEffectKey* installed_keyP);
+                                        AEGP_EffectIndex layer_effect_index, AEGP_EffectRefH* effectPH);
+    A_Err (*AEGP_GetInstalledKeyFromLayerEffect)(AEGP_EffectRefH effectH, AEGP_InstalledEffectKey* installed_keyP);
     UnusedSlot AEGP_GetEffectParamUnionByIndex;
     A_Err (*AEGP_GetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags* effect_flagsP);
-    A_Err (*AEGP_SetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags mask,
-                                 AEGP_EffectFlags effect_flags);
+    A_Err (*AEGP_SetEffectFlags)(AEGP_EffectRefH effectH, AEGP_EffectFlags mask, AEGP_EffectFlags effect_flags);
     UnusedSlot AEGP_ReorderEffect;
     UnusedSlot AEGP_EffectCallGeneric;
     A_Err (*AEGP_DisposeEffect)(AEGP_EffectRefH effectH);
-    A_Err (*AEGP_ApplyEffect)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH,
-                              AEGP_InstalledEffectKey installed_key, AEGP_EffectRefH* effectPH);
+    A_Err (*AEGP_ApplyEffect)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey installed_key,
+                              AEGP_EffectRefH* effectPH);
     UnusedSlot AEGP_DeleteLayerEffect;
     A_Err (*AEGP_GetNumInstalledEffects)(A_long* num_installed_effectsPL);
-    A_Err (*AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey key,
-                                         AEGP_InstalledEffectKey* next_keyPH);
+    A_Err (*AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKey* next_keyPH);
     A_Err (*AEGP_GetEffectName)(AEGP_InstalledEffectKey installed_key, A_char* nameZ);
 } AEGP_EffectSuite3;
 typedef AEGP_EffectSuite3 AEGP_EffectSuite2;
@@ -311,8 +312,7 @@ typedef AEGP_EffectSuite3 AEGP_EffectSuite2;
 #define kAEGPLayerMaskSuiteVersion5 5
 typedef struct AEGP_LayerMaskSuite5 {
     A_Err (*AEGP_GetLayerNumMasks)(AEGP_LayerH aegp_layerH, A_long* num_masksPL);
-    A_Err (*AEGP_GetLayerMaskByIndex)(AEGP_LayerH aegp_layerH, AEGP_MaskIndex mask_indexL,
-                                      AEGP_MaskRefH* maskPH);
+    A_Err (*AEGP_GetLayerMaskByIndex)(AEGP_LayerH aegp_layerH, AEGP_MaskIndex mask_indexL, AEGP_MaskRefH* maskPH);
     A_Err (*AEGP_DisposeMask)(AEGP_MaskRefH mask_refH);
     UnusedSlot AEGP_GetMaskInvert;
     UnusedSlot AEGP_SetMaskInvert;
@@ -337,13 +337,10 @@ typedef struct AEGP_LayerMaskSuite5 {
 typedef struct AEGP_MaskOutlineSuite3 {
     A_Err (*AEGP_IsMaskOutlineOpen)(AEGP_MaskOutlineValH mask_outlineH, A_Boolean* openPB);
     UnusedSlot AEGP_SetMaskOutlineOpen;
-    A_Err (*AEGP_GetMaskOutlineNumSegments)(AEGP_MaskOutlineValH mask_outlineH,
-                                            A_long* num_segmentsPL);
-    A_Err (*AEGP_GetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH mask_outlineH,
-                                           AEGP_VertexIndex which_pointL,
+    A_Err (*AEGP_GetMaskOutlineNumSegments)(AEGP_MaskOutlineValH mask_outlineH, A_long* num_segmentsPL);
+    A_Err (*AEGP_GetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH mask_outlineH, AEGP_VertexIndex which_pointL,
                                            AEGP_MaskVertex* vertexP);
-    A_Err (*AEGP_SetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH mask_outlineH,
-                                           AEGP_VertexIndex which_pointL,
+    A_Err (*AEGP_SetMaskOutlineVertexInfo)(AEGP_MaskOutlineValH mask_outlineH, AEGP_VertexIndex which_pointL,
                                            const AEGP_MaskVertex* vertexP);
 } AEGP_MaskOutlineSuite3;
 

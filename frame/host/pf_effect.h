@@ -62,9 +62,9 @@ enum {
 #define PF_Stage_ALPHA 1
 #define PF_Stage_BETA 2
 #define PF_Stage_RELEASE 3
-#define PF_VERSION(vers, subvers, bugvers, stage, build)                                     \
-    ((A_u_long)((((vers) & 0x7) << 19) | (((subvers) & 0xF) << 15) | (((bugvers) & 0xF) << 11) | \
-                (((stage) & 0x3) << 9) | ((build) & 0x1FF)))
+#define PF_VERSION(vers, subvers, bugvers, stage, build)                                                          \
+    ((A_u_long)((((vers)&0x7) << 19) | (((subvers)&0xF) << 15) | (((bugvers)&0xF) << 11) | (((stage)&0x3) << 9) | \
+                ((build)&0x1FF)))
 
 /* Pixel formats: four characters that stand in memory in reading order. */
 typedef A_long PF_PixelFormat;
@@ -78,7 +78,10 @@ enum {
 /* An image. The host keeps what it needs to know about the image (its
    pixel format among it) behind platform_ref. */
 typedef A_long PF_WorldFlags;
-enum { PF_WorldFlag_DEEP = 0x1, PF_WorldFlag_WRITEABLE = 0x2 };
+enum {
+    PF_WorldFlag_DEEP = 0x1,
+    PF_WorldFlag_WRITEABLE = 0x2
+};
 
 typedef struct PF_LayerDef {
     void* reserved0;
@@ -102,7 +105,10 @@ typedef struct PF_LayerDef {
 typedef PF_LayerDef PF_EffectWorld;
 
 /* `dephault` of a layer parameter: no layer, or the effect's own. */
-enum { PF_LayerDefault_MYSELF = -1, PF_LayerDefault_NONE = 0 };
+enum {
+    PF_LayerDefault_MYSELF = -1,
+    PF_LayerDefault_NONE = 0
+};
 
 /* Parameter types. */
 typedef A_long PF_ParamType;
@@ -140,7 +146,10 @@ enum {
 
 /* ui_flags of a parameter definition */
 typedef A_long PF_ParamUIFlags;
-enum { PF_PUI_NONE = 0, PF_PUI_DISABLED = 0x20 };
+enum {
+    PF_PUI_NONE = 0,
+    PF_PUI_DISABLED = 0x20
+};
 
 /* Parameter indices that name no single parameter: for the questions
    about the effect's parameters as a whole. */
@@ -268,7 +277,9 @@ enum {
 };
 
 typedef A_long PF_ArbPrintFlags;
-enum { PF_ArbPrint_NONE = 0 };
+enum {
+    PF_ArbPrint_NONE = 0
+};
 
 typedef struct PF_ArbParamsExtra {
     PF_FunctionSelector which_function;
@@ -431,16 +442,16 @@ typedef PF_Fixed PF_HLS_Pixel[3];
 typedef PF_Fixed PF_YIQ_Pixel[3];
 typedef PF_FpShort PF_HLS_PixelF[3];
 typedef PF_FpShort PF_YIQ_PixelF[3];
-#define PF_COLOR_CALLBACK_TABLE(Table, Pixel, Hls, Yiq, Measure)                   \
-    typedef struct Table {                                                         \
-        PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, Pixel * rgb, Hls hls);           \
-        PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, Hls hls, Pixel * rgb);           \
-        PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, Pixel * rgb, Yiq yiq);           \
-        PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, Yiq yiq, Pixel * rgb);           \
-        PF_Err (*Luminance)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * lum100); \
-        PF_Err (*Hue)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * hue);          \
-        PF_Err (*Lightness)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * lightness); \
-        PF_Err (*Saturation)(PF_ProgPtr effect_ref, Pixel * rgb, Measure * saturation); \
+#define PF_COLOR_CALLBACK_TABLE(Table, Pixel, Hls, Yiq, Measure)                      \
+    typedef struct Table {                                                            \
+        PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, Pixel* rgb, Hls hls);               \
+        PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, Hls hls, Pixel* rgb);               \
+        PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, Pixel* rgb, Yiq yiq);               \
+        PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, Yiq yiq, Pixel* rgb);               \
+        PF_Err (*Luminance)(PF_ProgPtr effect_ref, Pixel* rgb, Measure* lum100);      \
+        PF_Err (*Hue)(PF_ProgPtr effect_ref, Pixel* rgb, Measure* hue);               \
+        PF_Err (*Lightness)(PF_ProgPtr effect_ref, Pixel* rgb, Measure* lightness);   \
+        PF_Err (*Saturation)(PF_ProgPtr effect_ref, Pixel* rgb, Measure* saturation); \
     } Table;
 PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacks, PF_Pixel, PF_HLS_Pixel, PF_YIQ_Pixel, A_long)
 PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacks16, PF_Pixel16, PF_HLS_Pixel, PF_YIQ_Pixel, A_long)
@@ -450,16 +461,14 @@ PF_COLOR_CALLBACK_TABLE(PF_ColorCallbacksFloat, PF_PixelFloat, PF_HLS_PixelF, PF
 /* Pixel loops: the host calls the plug-in's function once per pixel of
    `area` (the whole output when null), on as many threads as it likes;
    with an origin, the input pixel is taken that far from the output's. */
-#define PF_ITERATE_TYPES(Pixel, Suffix)                                                                  \
-    typedef PF_Err (*PF_IterateFunc##Suffix)(struct PF_InData * in_data, A_long progress_base,            \
-                                             A_long progress_final, PF_EffectWorld * src,                 \
-                                             const PF_Rect* area, void* refcon,                           \
-                                             PF_Err (*pix_fn)(void* refcon, A_long x, A_long y, Pixel* in, \
-                                                              Pixel* out),                                \
-                                             PF_EffectWorld* dst);                                        \
-    typedef PF_Err (*PF_IterateOriginFunc##Suffix)(                                                       \
-        struct PF_InData * in_data, A_long progress_base, A_long progress_final, PF_EffectWorld * src,      \
-        const PF_Rect* area, const PF_Point* origin, void* refcon,                                        \
+#define PF_ITERATE_TYPES(Pixel, Suffix)                                                                               \
+    typedef PF_Err (*PF_IterateFunc##Suffix)(                                                                         \
+        struct PF_InData * in_data, A_long progress_base, A_long progress_final, PF_EffectWorld * src,                \
+        const PF_Rect* area, void* refcon, PF_Err (*pix_fn)(void* refcon, A_long x, A_long y, Pixel* in, Pixel* out), \
+        PF_EffectWorld* dst);                                                                                         \
+    typedef PF_Err (*PF_IterateOriginFunc##Suffix)(                                                                   \
+        struct PF_InData * in_data, A_long progress_base, A_long progress_final, PF_EffectWorld * src,                \
+        const PF_Rect* area, const PF_Point* origin, void* refcon,                                                    \
         PF_Err (*pix_fn)(void* refcon, A_long x, A_long y, Pixel* in, Pixel* out), PF_EffectWorld* dst);
 PF_ITERATE_TYPES(PF_Pixel8, 8)
 PF_ITERATE_TYPES(PF_Pixel16, 16)
@@ -473,7 +482,7 @@ typedef PF_Err (*PF_IterateLutFunc)(struct PF_InData* in_data, A_long progress_b
 /* Straight colour to premultiplied (forward) and back, over black or over
    a colour. */
 typedef PF_Err (*PF_PremultiplyFunc)(PF_ProgPtr effect_ref, A_long forward, PF_EffectWorld* dst);
-#define PF_PREMULTIPLY_COLOR_TYPE(Pixel, Suffix)                                                                  \
+#define PF_PREMULTIPLY_COLOR_TYPE(Pixel, Suffix)                                                                       \
     typedef PF_Err (*PF_PremultiplyColorFunc##Suffix)(PF_ProgPtr effect_ref, PF_EffectWorld * src, const Pixel* color, \
                                                       A_long forward, PF_EffectWorld* dst);
 PF_PREMULTIPLY_COLOR_TYPE(PF_Pixel8, 8)
@@ -482,11 +491,14 @@ PF_PREMULTIPLY_COLOR_TYPE(PF_PixelFloat, Float)
 #undef PF_PREMULTIPLY_COLOR_TYPE
 /* Any loop of `iterations` steps, spread over threads. */
 typedef PF_Err (*PF_IterateGenericFunc)(A_long iterations, void* refcon,
-                                        PF_Err (*fn)(void* refcon, A_long thread_index, A_long i,
-                                                     A_long iterations));
+                                        PF_Err (*fn)(void* refcon, A_long thread_index, A_long i, A_long iterations));
 
 typedef A_long PF_NewWorldFlags;
-enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1, PF_NewWorldFlag_DEEP_PIXELS = 2 };
+enum {
+    PF_NewWorldFlag_NONE = 0,
+    PF_NewWorldFlag_CLEAR_PIXELS = 1,
+    PF_NewWorldFlag_DEEP_PIXELS = 2
+};
 
 /* ---- Compositing, blending, convolution, sampling and world transforms
    ("PF World Transform Suite" 1, the sampling suites and the utils
@@ -494,23 +506,38 @@ enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1, PF_NewWorldFl
 
 /* Pixel positions of the sampling functions: 16.16 fixed point, with 0,0 on
    the centre of the top left pixel. */
-#define INT2FIX(x) ((PF_Fixed)(x) * PF_Fixed_ONE)
+#define INT2FIX(x) ((PF_Fixed)(x)*PF_Fixed_ONE)
 
-enum { PF_Quality_DRAWING_AUDIO = -1, PF_Quality_LO = 0, PF_Quality_HI = 1 };
+enum {
+    PF_Quality_DRAWING_AUDIO = -1,
+    PF_Quality_LO = 0,
+    PF_Quality_HI = 1
+};
 typedef A_long PF_SampleEdgeBehav;
 
 /* How a source is laid over a destination; docs/host-interface.md says
    where the numbers come from. */
 typedef A_long PF_XferMode;
 typedef PF_XferMode PF_TransferMode;
-enum { PF_Xfer_COPY = 0, PF_Xfer_BEHIND = 1, PF_Xfer_IN_FRONT = 2 };
+enum {
+    PF_Xfer_COPY = 0,
+    PF_Xfer_BEHIND = 1,
+    PF_Xfer_IN_FRONT = 2
+};
 
 /* The rows of an image a call works on: all of them, or every other. */
-enum { PF_Field_FRAME = 0, PF_Field_UPPER = 1, PF_Field_LOWER = 2 };
+enum {
+    PF_Field_FRAME = 0,
+    PF_Field_UPPER = 1,
+    PF_Field_LOWER = 2
+};
 
 /* How the pixels hold their colour: premultiplied by alpha, or straight. */
 typedef A_long PF_ModeFlags;
-enum { PF_MF_Alpha_PREMUL = 0, PF_MF_Alpha_STRAIGHT = 1 };
+enum {
+    PF_MF_Alpha_PREMUL = 0,
+    PF_MF_Alpha_STRAIGHT = 1
+};
 
 /* A transfer mode with its opacity (0 to 255) and the rest of a layer's
    compositing; rgb_only leaves the destination's alpha as it is. */
@@ -555,15 +582,15 @@ typedef PF_Err (*PF_BlendFunc)(PF_ProgPtr effect_ref, const PF_EffectWorld* src1
                                PF_Fixed ratio, PF_EffectWorld* dst);
 /* One kernel a channel, of kernel_size (or its square for 2-D) elements of
    the type the flags name. */
-typedef PF_Err (*PF_ConvolveFunc)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area,
-                                  PF_KernelFlags flags, A_long kernel_size, void* a_kernel, void* r_kernel,
-                                  void* g_kernel, void* b_kernel, PF_EffectWorld* dst);
+typedef PF_Err (*PF_ConvolveFunc)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area, PF_KernelFlags flags,
+                                  A_long kernel_size, void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel,
+                                  PF_EffectWorld* dst);
 typedef PF_Err (*PF_CopyWorldFunc)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
                                    PF_Rect* dst_r);
-typedef PF_Err (*PF_TransferRectFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags,
-                                      PF_Field field, const PF_Rect* src_rec, const PF_EffectWorld* src_world,
-                                      const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
-                                      A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world);
+typedef PF_Err (*PF_TransferRectFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags, PF_Field field,
+                                      const PF_Rect* src_rec, const PF_EffectWorld* src_world,
+                                      const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0, A_long dest_x,
+                                      A_long dest_y, PF_EffectWorld* dst_world);
 /* Fills `kernel` with a gaussian of radius kRadius and writes its diameter. */
 typedef PF_Err (*PF_GaussianKernelFunc)(PF_ProgPtr effect_ref, A_FpLong kRadius, PF_KernelFlags flags,
                                         A_FpLong multiplier, A_long* diameter, void* kernel);
@@ -596,11 +623,10 @@ typedef struct PF_SampPB {
 } PF_SampPB;
 
 /* One pixel of `params->src` at x, y: nearest, bilinear or an area. */
-#define PF_SAMPLE_TYPES(Pixel, Suffix)                                                            \
-    typedef PF_Err (*PF_SampleFunc##Suffix)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,       \
-                                            const PF_SampPB* params, Pixel* dst_pixel);          \
-    typedef PF_Err (*PF_GetPixelDataFunc##Suffix)(PF_EffectWorld * worldP, PF_PixelPtr pixelsP0, \
-                                                  Pixel * *pixPP);
+#define PF_SAMPLE_TYPES(Pixel, Suffix)                                                                              \
+    typedef PF_Err (*PF_SampleFunc##Suffix)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params, \
+                                            Pixel* dst_pixel);                                                      \
+    typedef PF_Err (*PF_GetPixelDataFunc##Suffix)(PF_EffectWorld * worldP, PF_PixelPtr pixelsP0, Pixel * *pixPP);
 PF_SAMPLE_TYPES(PF_Pixel8, 8)
 PF_SAMPLE_TYPES(PF_Pixel16, 16)
 PF_SAMPLE_TYPES(PF_PixelFloat, Float)
@@ -611,11 +637,10 @@ typedef PF_Err (*PF_SamplingFunc)(PF_ProgPtr effect_ref, PF_Quality qual, PF_Mod
 
 /* `src_world` through `matrices` (one per motion-blur sample) into
    `dest_rect` of `dst_world`. */
-typedef PF_Err (*PF_TransformWorldFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags,
-                                        PF_Field field, const PF_EffectWorld* src_world,
-                                        const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
-                                        const PF_FloatMatrix* matrices, A_long num_matrices,
-                                        PF_Boolean src2dst_matrix, const PF_Rect* dest_rect,
+typedef PF_Err (*PF_TransformWorldFunc)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags, PF_Field field,
+                                        const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
+                                        const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices,
+                                        A_long num_matrices, PF_Boolean src2dst_matrix, const PF_Rect* dest_rect,
                                         PF_EffectWorld* dst_world);
 
 /* ---- end of compositing, blending, convolution, sampling and world transforms ---- */
@@ -631,8 +656,7 @@ typedef struct _PF_UtilCallbacks {
     PF_CompositeRectFunc composite_rect;
     PF_BlendFunc blend;
     PF_ConvolveFunc convolve;
-    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
-                   PF_Rect* dst_r);
+    PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r);
     PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
     PF_GaussianKernelFunc gaussian_kernel;
     PF_IterateFunc8 iterate;
@@ -677,8 +701,8 @@ typedef struct PF_CustomUIInfo PF_CustomUIInfo;
 
 /* Interaction callbacks, held in in_data->inter. */
 typedef struct PF_InteractCallbacks {
-    PF_Err (*checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time,
-                             A_long time_step, A_u_long time_scale, PF_ParamDef* param);
+    PF_Err (*checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
+                             A_u_long time_scale, PF_ParamDef* param);
     PF_Err (*checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
     PF_Err (*add_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def);
     /* Non-zero when the user cancelled the render. */
@@ -787,8 +811,8 @@ typedef struct PF_OutData {
 } PF_OutData;
 
 /* The one export of every plug-in library. */
-typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                                    PF_ParamDef* params[], PF_LayerDef* output, void* extra);
+typedef PF_Err (*PF_EntryPointFunc)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                                    PF_LayerDef* output, void* extra);
 
 #define PF_APPL_ID_AE 0x46585443 /* 'FXTC' */
 

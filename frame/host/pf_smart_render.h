@@ -34,11 +34,15 @@ typedef struct PF_CheckoutResult {
 typedef void (*PF_DeletePreRenderDataFunc)(void* pre_render_data);
 
 typedef A_short PF_RenderOutputFlags;
-enum { PF_RenderOutputFlag_RETURNS_EXTRA_PIXELS = 0x1 };
+enum {
+    PF_RenderOutputFlag_RETURNS_EXTRA_PIXELS = 0x1
+};
 
 /* Which GPU framework a render is for; none in a CPU render. */
 typedef A_long PF_GPU_Framework;
-enum { PF_GPU_Framework_NONE = 0 };
+enum {
+    PF_GPU_Framework_NONE = 0
+};
 
 /* The host allocates the input records whole. */
 typedef struct PF_PreRenderInput {
@@ -61,8 +65,8 @@ typedef struct PF_PreRenderOutput {
 
 typedef struct PF_PreRenderCallbacks {
     PF_Err (*checkout_layer)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_idL,
-                             const PF_RenderRequest* req, A_long what_time, A_long time_step,
-                             A_u_long time_scale, PF_CheckoutResult* checkout_result);
+                             const PF_RenderRequest* req, A_long what_time, A_long time_step, A_u_long time_scale,
+                             PF_CheckoutResult* checkout_result);
     /* Bytes the effect's output also depends on, mixed into what the host
        keys its cache of the frame by. */
     PF_Err (*GuidMixInPtr)(PF_ProgPtr effect_ref, A_u_long buf_sizeLu, const void* buf);
@@ -84,8 +88,7 @@ typedef struct PF_SmartRenderInput {
 } PF_SmartRenderInput;
 
 typedef struct PF_SmartRenderCallbacks {
-    PF_Err (*checkout_layer_pixels)(PF_ProgPtr effect_ref, A_long checkout_idL,
-                                    PF_EffectWorld** pixels);
+    PF_Err (*checkout_layer_pixels)(PF_ProgPtr effect_ref, A_long checkout_idL, PF_EffectWorld** pixels);
     PF_Err (*checkin_layer_pixels)(PF_ProgPtr effect_ref, A_long checkout_idL);
     PF_Err (*checkout_output)(PF_ProgPtr effect_ref, PF_EffectWorld** output);
 } PF_SmartRenderCallbacks;

@@ -27,11 +27,10 @@ typedef PF_HandleSuite1 PF_HandleSuite2;
 #define kPFParamUtilsSuiteVersion1 1
 #define kPFParamUtilsSuiteVersion2 2
 typedef struct PF_ParamUtilsSuite1 {
-    PF_Err (*PF_UpdateParamUI)(PF_ProgPtr effect_ref, PF_ParamIndex param_index,
-                               const PF_ParamDef* defP);
+    PF_Err (*PF_UpdateParamUI)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const PF_ParamDef* defP);
     PF_Err (*PF_GetCurrentState)(PF_ProgPtr effect_ref, PF_State* stateP);
-    PF_Err (*PF_HasParamChanged)(PF_ProgPtr effect_ref, const PF_State* stateP,
-                                 PF_ParamIndex param_index, PF_Boolean* changedPB);
+    PF_Err (*PF_HasParamChanged)(PF_ProgPtr effect_ref, const PF_State* stateP, PF_ParamIndex param_index,
+                                 PF_Boolean* changedPB);
 } PF_ParamUtilsSuite1;
 typedef PF_ParamUtilsSuite1 PF_ParamUtilsSuite2;
 
@@ -192,7 +191,10 @@ typedef struct PF_PathVertex {
     PF_FpLong tan_out_x, tan_out_y;
 } PF_PathVertex;
 typedef A_long PF_MaskMode;
-enum { PF_MaskMode_NONE = 0, PF_MaskMode_ADD = 1 };
+enum {
+    PF_MaskMode_NONE = 0,
+    PF_MaskMode_ADD = 1
+};
 #define PF_MAX_PATH_NAME_LEN 31
 typedef A_long PF_LayerIndex;
 typedef struct PF_PathQuerySuite1 {

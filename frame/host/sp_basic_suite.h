@@ -9,7 +9,10 @@ extern "C" {
 #endif
 
 typedef A_long SPErr;
-enum { kSPNoError = 0, kSPSuiteNotFoundError = 0x214e4f54 /* "!NOT" */ };
+enum {
+    kSPNoError = 0,
+    kSPSuiteNotFoundError = 0x214e4f54 /* "!NOT" */
+};
 
 typedef struct SPBasicSuite {
     SPErr (*AcquireSuite)(const char* name, A_long version, const void** suite);

@@ -45,7 +45,7 @@ std::string CommandOrOutside(PF_Cmd cmd) { return cmd < 0 ? "outside a command" 
 
 // The property list read and valid, the library loadable with its entry point.
 std::optional<std::pair<host::PropertyList, host::Generation>> CheckProperties(const fs::path& library,
-                                                                              const CheckListener& listener) {
+                                                                               const CheckListener& listener) {
     std::string error;
     const auto properties = host::ReadPropertyList(library, &error);
     if (!properties) {
@@ -118,9 +118,10 @@ void ReportRefusals(const host::Host& host, const CommandWatch& watch, const Che
 void NoteThreadedRendering(const host::EffectType& type, const CheckListener& listener) {
     if (type.release() < host::kMultiFrameRenderingFrom) return;
     if ((type.setup_out().out_flags2 & PF_OutFlag2_SUPPORTS_THREADED_RENDERING) != 0) return;
-    listener.noted("PF_Cmd_GLOBAL_SETUP: no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: renders one frame at a time, "
-                   "and the Effect Controls panel marks it with a warning icon (" +
-                   host::SinceText(host::kMultiFrameRenderingFrom) + ")");
+    listener.noted(
+        "PF_Cmd_GLOBAL_SETUP: no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: renders one frame at a time, "
+        "and the Effect Controls panel marks it with a warning icon (" +
+        host::SinceText(host::kMultiFrameRenderingFrom) + ")");
 }
 
 // A host set up as the settings ask, telling `watch`.
@@ -168,8 +169,8 @@ std::vector<long> CallsToFail(long total, long cap) {
 // with an error unless nothing could be done about it.
 void FailingRun(const fs::path& library, host::Generation generation, const CheckSettings& settings, long n,
                 const std::string& name, bool null_result, const CheckListener& listener) {
-    const std::string failing =
-        " with call " + std::to_string(n) + " (" + name + ")" + (null_result ? " giving null" : " failing");
+    const std::string failing = " with call " + std::to_string(n) + " (" + name + ")" +
+                                (null_result ? " giving null" : " failing");
     CommandWatch watch(listener, failing);
     host::Host host(generation);
     SetUp(host, settings, watch);

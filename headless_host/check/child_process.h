@@ -14,7 +14,12 @@
 namespace knotwell::check {
 
 struct ChildEnd {
-    enum class Kind { kExited, kSignalled, kTimedOut, kNotStarted };
+    enum class Kind {
+        kExited,
+        kSignalled,
+        kTimedOut,
+        kNotStarted
+    };
     Kind kind = Kind::kNotStarted;
     int code = 0;  // the exit code, or the signal (on Windows the exception)
 };

@@ -54,8 +54,8 @@ ChildEnd RunChild(const std::filesystem::path& program, const std::vector<std::s
     std::string command = Quoted(path);
     for (const std::string& arg : args) command += " " + Quoted(arg);
     PROCESS_INFORMATION child{};
-    const BOOL started =
-        CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    const BOOL started = CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &child);
     CloseHandle(write_end);
     if (!started) {
         CloseHandle(read_end);

@@ -18,7 +18,7 @@ namespace knotwell::check {
 // panel, the text helpers, and the give-backs (a suite, a check-in, a
 // handle), which nothing can be done about.
 inline const std::set<std::string, std::less<>> kAbsorbedFailures = {
-    "PF_InfoDrawText", "sprintf", "strcpy", "ReleaseSuite", "checkin_param", "host_unlock_handle",
+    "PF_InfoDrawText",    "sprintf", "strcpy", "ReleaseSuite", "checkin_param", "host_unlock_handle",
     "host_dispose_handle"};
 
 struct InjectedCall {
@@ -32,7 +32,10 @@ inline InjectedCall ParseInjected(const std::string& line) {
     return {std::stol(line.substr(5, number_end - 5)), line.substr(number_end + 1, line.find(':') - number_end - 1)};
 }
 
-enum class Nesting { kInnermost, kOutermost };
+enum class Nesting {
+    kInnermost,
+    kOutermost
+};
 
 // The innermost (or outermost: the user's action, such as one effect's
 // pre-render) command during which call `n` was made, or null.

@@ -21,7 +21,7 @@ struct PluginReport {
     std::filesystem::path path;
     // The release it ran in; none when its property list could not tell.
     std::optional<host::InterfaceVersion> release;
-    bool declared = true;  // the release the library declares, none asked
+    bool declared = true;               // the release the library declares, none asked
     std::vector<std::string> findings;  // "COMMAND: what"
     std::vector<std::string> notes;     // "COMMAND: what", no fault of the library
     double seconds = 0;

@@ -41,9 +41,12 @@ std::vector<PF_PixelFormat> DeclaredDepths(const PF_OutData& declared) {
 
 const char* DepthText(PF_PixelFormat depth) {
     switch (depth) {
-        case PF_PixelFormat_ARGB64: return "16 bits";
-        case PF_PixelFormat_ARGB128: return "32 bits float";
-        default: return "8 bits";
+        case PF_PixelFormat_ARGB64:
+            return "16 bits";
+        case PF_PixelFormat_ARGB128:
+            return "32 bits float";
+        default:
+            return "8 bits";
     }
 }
 
@@ -56,16 +59,21 @@ constexpr double kFixed = PF_Fixed_ONE;
 
 std::optional<Range> RangeOf(const PF_ParamDef& def) {
     switch (def.param_type) {
-        case PF_Param_SLIDER: return Range{1.0 * def.u.sd.valid_min, 1.0 * def.u.sd.valid_max, 1.0 * def.u.sd.dephault};
+        case PF_Param_SLIDER:
+            return Range{1.0 * def.u.sd.valid_min, 1.0 * def.u.sd.valid_max, 1.0 * def.u.sd.dephault};
         case PF_Param_FIX_SLIDER:
             return Range{def.u.fd.valid_min / kFixed, def.u.fd.valid_max / kFixed, def.u.fd.dephault / kFixed};
-        case PF_Param_FLOAT_SLIDER: return Range{def.u.fs_d.valid_min, def.u.fs_d.valid_max, def.u.fs_d.dephault};
+        case PF_Param_FLOAT_SLIDER:
+            return Range{def.u.fs_d.valid_min, def.u.fs_d.valid_max, def.u.fs_d.dephault};
         case PF_Param_ANGLE:
             if (def.u.ad.valid_min >= def.u.ad.valid_max) return std::nullopt;  // no range declared
             return Range{def.u.ad.valid_min / kFixed, def.u.ad.valid_max / kFixed, def.u.ad.dephault / kFixed};
-        case PF_Param_CHECKBOX: return Range{0, 1, def.u.bd.dephault ? 1.0 : 0.0};
-        case PF_Param_POPUP: return Range{1, 1.0 * def.u.pd.num_choices, 1.0 * def.u.pd.dephault};
-        default: return std::nullopt;
+        case PF_Param_CHECKBOX:
+            return Range{0, 1, def.u.bd.dephault ? 1.0 : 0.0};
+        case PF_Param_POPUP:
+            return Range{1, 1.0 * def.u.pd.num_choices, 1.0 * def.u.pd.dephault};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -73,7 +81,8 @@ std::optional<Range> RangeOf(const PF_ParamDef& def) {
 // script sets them: the check is of the renders, not of the UI commands.
 void SetEveryControl(host::EffectInstance& instance, double Range::*end) {
     for (PF_ParamIndex index = 1; index < instance.num_params(); ++index) {
-        if (const std::optional<Range> range = RangeOf(instance.Definition(index))) instance.SetNumber(index, (*range).*end);
+        if (const std::optional<Range> range = RangeOf(instance.Definition(index)))
+            instance.SetNumber(index, (*range).*end);
     }
 }
 
@@ -103,19 +112,31 @@ std::string ControlsText(const host::EffectInstance& instance) {
     for (PF_ParamIndex index = 1; index < instance.num_params(); ++index) {
         const PF_ParamDef& def = instance.Definition(index);
         switch (def.param_type) {
-            case PF_Param_SLIDER: case PF_Param_FIX_SLIDER: case PF_Param_FLOAT_SLIDER: case PF_Param_ANGLE:
-            case PF_Param_CHECKBOX: case PF_Param_POPUP: case PF_Param_POINT: case PF_Param_POINT_3D:
-            case PF_Param_COLOR: break;
-            default: continue;
+            case PF_Param_SLIDER:
+            case PF_Param_FIX_SLIDER:
+            case PF_Param_FLOAT_SLIDER:
+            case PF_Param_ANGLE:
+            case PF_Param_CHECKBOX:
+            case PF_Param_POPUP:
+            case PF_Param_POINT:
+            case PF_Param_POINT_3D:
+            case PF_Param_COLOR:
+                break;
+            default:
+                continue;
         }
         std::string value;
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, double>) value = Joined({v});
-                else if constexpr (std::is_same_v<V, AEGP_TwoDVal>) value = Joined({v.x, v.y});
-                else if constexpr (std::is_same_v<V, AEGP_ThreeDVal>) value = Joined({v.x, v.y, v.z});
-                else if constexpr (std::is_same_v<V, AEGP_ColorVal>) value = Joined({v.redF, v.greenF, v.blueF});
+                if constexpr (std::is_same_v<V, double>)
+                    value = Joined({v});
+                else if constexpr (std::is_same_v<V, AEGP_TwoDVal>)
+                    value = Joined({v.x, v.y});
+                else if constexpr (std::is_same_v<V, AEGP_ThreeDVal>)
+                    value = Joined({v.x, v.y, v.z});
+                else if constexpr (std::is_same_v<V, AEGP_ColorVal>)
+                    value = Joined({v.redF, v.greenF, v.blueF});
             },
             instance.Control(index, 0));
         if (value.empty()) continue;

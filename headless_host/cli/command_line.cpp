@@ -45,8 +45,7 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     std::string run_plugins;
     CLI::App* run_command = app.add_subcommand(
         "run", "Build a project file's project, play its steps, and write result.json and picture.svg");
-    run_command->add_option("PROJECT", run.project, "the project file (JSON; see docs/project-format.md)")
-        ->required();
+    run_command->add_option("PROJECT", run.project, "the project file (JSON; see docs/project-format.md)")->required();
     run_command->add_option("--plugins", run_plugins,
                             "folder of plug-in libraries (default: the native build's current generation)");
     run_command->add_option("--out", run.out, "output folder, made when missing")->capture_default_str();
@@ -60,7 +59,7 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
                      "the expression engine (Project Settings > Expressions): javascript, from CC 2019 (16.0), or "
                      "legacy (default: the project file's, else javascript from CC 2019 and legacy before)")
         ->check(CLI::IsMember({std::string(ExpressionLanguageName(expressions::ExpressionLanguage::kJavaScript)),
-                                std::string(ExpressionLanguageName(expressions::ExpressionLanguage::kLegacy))}));
+                               std::string(ExpressionLanguageName(expressions::ExpressionLanguage::kLegacy))}));
     run_command->add_flag("--trace", run.trace, "print every host call a plug-in makes, with its result, on stderr");
 
     std::vector<std::string> list_folders;
@@ -81,8 +80,9 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     long check_timeout = check.timeout.count();
     bool check_one = false;
     CLI::App* check_command = app.add_subcommand(
-        "check", "Check plug-in libraries as a validator does: each one's property list, one whole life of "
-                 "commands, what it leaves behind; each in a process of its own");
+        "check",
+        "Check plug-in libraries as a validator does: each one's property list, one whole life of "
+        "commands, what it leaves behind; each in a process of its own");
     check_command->add_option("PLUGIN", check_plugins, "plug-in library files")->required();
     check_command->add_option("--level", check.level, "1 to 10; from 6 on, host calls also fail one at a time")
         ->check(CLI::Range(check::kMinLevel, check::kMaxLevel))

@@ -8,8 +8,8 @@
 namespace knotwell::cli {
 namespace {
 
-void SetValue(RunState& state, host::EffectInstance& instance, PF_ParamIndex index,
-              const project::StreamValue& value, Change change) {
+void SetValue(RunState& state, host::EffectInstance& instance, PF_ParamIndex index, const project::StreamValue& value,
+              Change change) {
     if (change == Change::kQuiet) {
         state.project.SetValue(instance.Target(index), state.project.LayerTimeNow(instance.layer()), value);
     } else {
@@ -44,8 +44,9 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
     }
 
     if (!setting.keyframes.empty() && !host::CanVaryInTime(def)) {
-        throw RunError(project_file::FieldPath(setting.path.text, "keyframes"),
-                       "\"" + ControlLabel(instance, index) + "\" holds one value for the whole layer and cannot have keyframes");
+        throw RunError(
+            project_file::FieldPath(setting.path.text, "keyframes"),
+            "\"" + ControlLabel(instance, index) + "\" holds one value for the whole layer and cannot have keyframes");
     }
     const project::Ticks step = state.project.composition().time_step;
     for (const project_file::ControlKeyframe& key : setting.keyframes) {

@@ -11,7 +11,10 @@ namespace knotwell::cli {
 
 // Quietly, as a project is opened; or as the user changes it, after which
 // the host sends USER_CHANGED_PARAM and UPDATE_PARAMS_UI.
-enum class Change { kQuiet, kAsUser };
+enum class Change {
+    kQuiet,
+    kAsUser
+};
 
 // Where the file named the control and gave its value, for errors; the
 // setting's own path leads the paths of its keyframes and expression.

@@ -37,10 +37,9 @@ std::string Describe(const project_file::ControlValue& value) {
     throw RunError(path, "expected " + expected + ", got " + Describe(value));
 }
 
-double Ranged(const project_file::ControlValue& value, const std::string& path, double min, double max,
-              bool whole) {
-    const std::string expected =
-        std::string(whole ? "a whole number" : "a number") + " from " + Text(min) + " to " + Text(max);
+double Ranged(const project_file::ControlValue& value, const std::string& path, double min, double max, bool whole) {
+    const std::string expected = std::string(whole ? "a whole number" : "a number") + " from " + Text(min) + " to " +
+                                 Text(max);
     const double* number = std::get_if<double>(&value);
     if (number == nullptr || *number < min || *number > max || (whole && std::trunc(*number) != *number)) {
         Refuse(path, expected, value);
@@ -96,8 +95,8 @@ std::vector<std::string> MaskNames(const project::Layer& layer) {
     return names;
 }
 
-const project_file::Numbers& Listed(const project_file::ControlValue& value, std::size_t count,
-                                    const std::string& path, const std::string& expected) {
+const project_file::Numbers& Listed(const project_file::ControlValue& value, std::size_t count, const std::string& path,
+                                    const std::string& expected) {
     const auto* numbers = std::get_if<project_file::Numbers>(&value);
     if (numbers == nullptr || numbers->size() != count) Refuse(path, expected, value);
     return *numbers;
@@ -114,8 +113,7 @@ AEGP_ColorVal Color(const project_file::ControlValue& value, const std::string& 
 
 }  // namespace
 
-std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref,
-                                         std::string* error) {
+std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref, std::string* error) {
     const PF_ParamIndex count = instance.num_params() - 1;
     const std::string& effect = instance.type().display_name();
     if (const int* index = std::get_if<int>(&ref)) {
@@ -131,8 +129,7 @@ std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const A
     return std::nullopt;
 }
 
-PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef& ref,
-                             const std::string& path) {
+PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef& ref, const std::string& path) {
     std::string error;
     const std::optional<PF_ParamIndex> index = FindControl(instance, ref, &error);
     if (!index) throw RunError(path, error);
@@ -249,10 +246,17 @@ project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::St
     if (def.param_type == PF_Param_CHECKBOX) return number != 0;
     std::vector<std::string> names;
     switch (def.param_type) {
-        case PF_Param_POPUP: names = PopupItems(def); break;
-        case PF_Param_LAYER: names = LayerNames(place.comp); break;
-        case PF_Param_PATH: names = MaskNames(place.layer); break;
-        default: break;
+        case PF_Param_POPUP:
+            names = PopupItems(def);
+            break;
+        case PF_Param_LAYER:
+            names = LayerNames(place.comp);
+            break;
+        case PF_Param_PATH:
+            names = MaskNames(place.layer);
+            break;
+        default:
+            break;
     }
     if (number >= 1 && number <= static_cast<double>(names.size()) && std::trunc(number) == number) {
         return names[static_cast<std::size_t>(number) - 1];

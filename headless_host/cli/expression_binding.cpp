@@ -129,8 +129,7 @@ std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks 
 
 }  // namespace
 
-void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index,
-                    const std::string& source) {
+void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index, const std::string& source) {
     if (source.empty()) {
         instance.SetExpression(index, {});
         return;
@@ -148,14 +147,15 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
                                       project::Ticks time, const project::StreamValue& value) {
         try {
             project::StreamValue result = expression(time, value);
-            if (const std::optional<std::string> problem = FixedRangeProblem(def, result, state.project.composition())) {
+            if (const std::optional<std::string> problem = FixedRangeProblem(def, result,
+                                                                             state.project.composition())) {
                 throw expressions::ExpressionError(*problem);
             }
             return result;
         } catch (const expressions::ExpressionError& failed) {
             throw expressions::ExpressionError("layer \"" + layer.name + "\", effect \"" +
-                                               state.project.InstanceName(layer, effect) + "\", control \"" +
-                                               control + "\": " + failed.what());
+                                               state.project.InstanceName(layer, effect) + "\", control \"" + control +
+                                               "\": " + failed.what());
         }
     };
     instance.SetExpression(index, Tracked(state, instance.Stream(index), std::move(checked)), source);
@@ -169,10 +169,10 @@ void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& m
         return;
     }
     const expressions::ExpressionTiming timing = TimingOf(state, layer);
-    project::Expression tracked =
-        Tracked(state, stream,
-                expressions::MakeStreamExpression(state.engine, source, timing, stream,
-                                                  {ReaderOf(state, layer), MaskReaderOf(state, layer)}, ""));
+    project::Expression tracked = Tracked(
+        state, stream,
+        expressions::MakeStreamExpression(state.engine, source, timing, stream,
+                                          {ReaderOf(state, layer), MaskReaderOf(state, layer)}, ""));
     const std::string where = "layer \"" + layer.name + "\", mask \"" + mask.name + "\"";
     stream.SetExpression(
         [&state, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {

@@ -12,8 +12,7 @@
 namespace knotwell::cli {
 
 // Puts `source` on the control; an empty source removes its expression.
-void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index,
-                    const std::string& source);
+void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index, const std::string& source);
 
 // Puts `source` on the mask's path. A failing evaluation is recorded with
 // the layer, mask and time, and gives the shape before the expression, as

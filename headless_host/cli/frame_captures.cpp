@@ -28,7 +28,8 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
                             const host::FrameImage* image) {
     LayerCaptures& captures = layers_[&layer];
     if (captures.baked || frame < 0) return;
-    if (captures.seen.size() <= static_cast<std::size_t>(frame)) captures.seen.resize(static_cast<std::size_t>(frame) + 1);
+    if (captures.seen.size() <= static_cast<std::size_t>(frame))
+        captures.seen.resize(static_cast<std::size_t>(frame) + 1);
     if (!captures.seen[static_cast<std::size_t>(frame)]) {
         captures.seen[static_cast<std::size_t>(frame)] = true;
         const bool first_frame = captures.count++ == 0;

@@ -12,8 +12,7 @@ host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer
     if (const int* position = std::get_if<int>(&ref)) {
         const auto count = static_cast<int>(layer.effects.size());
         if (*position >= count) {
-            const std::string positions =
-                count == 0 ? "" : "; positions go from 0 to " + std::to_string(count - 1);
+            const std::string positions = count == 0 ? "" : "; positions go from 0 to " + std::to_string(count - 1);
             throw RunError(path, "layer \"" + layer.name + "\" has " + std::to_string(count) +
                                      (count == 1 ? " effect" : " effects") + positions);
         }
@@ -21,8 +20,8 @@ host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer
     } else {
         effect = project.EffectNamed(layer, std::get<std::string>(ref));
         if (effect == nullptr) {
-            throw RunError(path, "no effect on layer \"" + layer.name + "\" is named \"" +
-                                     std::get<std::string>(ref) + "\"");
+            throw RunError(path,
+                           "no effect on layer \"" + layer.name + "\" is named \"" + std::get<std::string>(ref) + "\"");
         }
     }
     host::EffectInstance* instance = project.InstanceOf(*effect);

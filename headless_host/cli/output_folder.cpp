@@ -109,7 +109,8 @@ void TakeBack(const char* folder) {
     for (long n = 2; n <= leftover.pictures; ++n) {
         char name[48] = "picture-";
         char* at = name + 8;
-        if (AppendNumber(at, name + sizeof name, n, 1) && Append(at, name + sizeof name, ".svg")) RemoveOne(folder, name);
+        if (AppendNumber(at, name + sizeof name, n, 1) && Append(at, name + sizeof name, ".svg"))
+            RemoveOne(folder, name);
     }
     for (long layer = 1; layer <= leftover.frame_layers; ++layer) {
         for (long frame = 0; frame < leftover.frames; ++frame) {
@@ -141,7 +142,8 @@ extern "C" void OnInterrupt(int signal_number) {
 }
 
 constexpr int kInterruptions[] = {
-    SIGINT, SIGTERM,
+    SIGINT,
+    SIGTERM,
 #ifndef _WIN32
     SIGHUP,
 #endif
@@ -252,7 +254,8 @@ void CheckPreviousSet(const fs::path& folder, const fs::path& shown) {
             return;
         }
         const long picture = PictureNumber(name);
-        if (!IsFile(status) || (name != kResult && name != kShapes && picture == 0)) NotOurs(shown, name, IsFile(status));
+        if (!IsFile(status) || (name != kResult && name != kShapes && picture == 0))
+            NotOurs(shown, name, IsFile(status));
         Raise(leftover.pictures, picture);
     });
 }
@@ -370,7 +373,8 @@ OutputFolder::OutputFolder(fs::path folder) : shown_(std::move(folder)) {
         leftover.frames = 0;
         CheckPreviousSet(folder_, shown_);
         for (int attempt = 0; staging_.empty(); ++attempt) {
-            const fs::path candidate = folder_.parent_path() / ("." + folder_.filename().string() + ".new-" + RandomSuffix());
+            const fs::path candidate = folder_.parent_path() /
+                                       ("." + folder_.filename().string() + ".new-" + RandomSuffix());
             if (fs::create_directory(candidate, error)) {
                 staging_ = candidate;
             } else if (error || attempt > 100) {
@@ -453,7 +457,8 @@ void OutputFolder::Commit() {
 #ifdef _WIN32
 // A named mutex per folder, which the system releases with the process.
 void OutputFolder::Lock() {
-    const std::wstring name = L"Local\\knotwell-host-out-" + std::to_wstring(std::hash<std::wstring>{}(folder_.wstring()));
+    const std::wstring name = L"Local\\knotwell-host-out-" +
+                              std::to_wstring(std::hash<std::wstring>{}(folder_.wstring()));
     HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
     if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
@@ -461,9 +466,9 @@ void OutputFolder::Lock() {
         SetLastError(ERROR_ALREADY_EXISTS);
     }
     if (!mutex) {
-        throw RunError(GetLastError() == ERROR_ALREADY_EXISTS
-                           ? "another run is writing into " + shown_.string() + ": wait for it to end, or give another --out"
-                           : "cannot lock the output folder " + shown_.string());
+        throw RunError(GetLastError() == ERROR_ALREADY_EXISTS ? "another run is writing into " + shown_.string() +
+                                                                    ": wait for it to end, or give another --out"
+                                                              : "cannot lock the output folder " + shown_.string());
     }
     lock_ = reinterpret_cast<std::intptr_t>(mutex);
 }

@@ -47,14 +47,15 @@ picture::PicturePanel ProjectPanel(const host::Project& project, const project::
 
 }  // namespace
 
-picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer,
-                              const FrameCaptures& captures, const std::string& title) {
+picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const FrameCaptures& captures,
+                              const std::string& title) {
     picture::Picture picture{title, static_cast<double>(layer.width), static_cast<double>(layer.height), {}, {}};
     const std::map<int, std::vector<MaskShot>>& live = captures.Frames(layer);
     if (live.empty()) {
         // Only the frames the picture shows.
         const std::size_t frames = static_cast<std::size_t>(layer.duration / project.composition().time_step);
-        for (const std::size_t frame : picture::ChooseFrames(frames)) picture.frame_numbers.push_back(static_cast<int>(frame));
+        for (const std::size_t frame : picture::ChooseFrames(frames))
+            picture.frame_numbers.push_back(static_cast<int>(frame));
         picture.frame_count = frames;
         picture.panels.push_back(ProjectPanel(project, layer, picture.frame_numbers, "Masks (not rendered)"));
         return picture;

@@ -11,7 +11,7 @@
 
 namespace knotwell::cli {
 
-picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer,
-                              const FrameCaptures& captures, const std::string& title);
+picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const FrameCaptures& captures,
+                              const std::string& title);
 
 }  // namespace knotwell::cli

@@ -11,8 +11,8 @@
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/whole_file.h"
-#include "headless_host/picture/png_file.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/picture/png_file.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {
@@ -102,8 +102,8 @@ host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
             throw RunError(project_file::FieldPath(path, "name"), *problem);
         }
     }
-    host::EffectInstance& instance =
-        state.project.ApplyEffect(layer, description.display_name, description.instance_name);
+    host::EffectInstance& instance = state.project.ApplyEffect(layer, description.display_name,
+                                                               description.instance_name);
     if (!description.active) instance.effect().flags &= ~AEGP_EffectFlags_ACTIVE;
     for (const project_file::ControlSetting& setting : description.controls) {
         ApplySetting(state, instance, setting, {setting.path.text, setting.path.text}, Change::kQuiet);

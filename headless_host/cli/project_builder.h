@@ -16,7 +16,10 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
 
 // How an effect comes into the project: applied by a user (the "apply"
 // steps), or opened with the saved project the file describes.
-enum class Arrival { kApplied, kOpened };
+enum class Arrival {
+    kApplied,
+    kOpened
+};
 
 // Applies the effect after the layer's others, with its name, active flag
 // and controls; an opened one is set up again before it shows them.

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "headless_host/cli/controls.h"
-#include "headless_host/driving/host_names.h"
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/driving/host_names.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {
@@ -32,7 +32,8 @@ pf::MaskDescription DescribeMask(const project::Mask& mask, project::Ticks step)
     for (const auto& [time, value] : stream.Keys()) {
         description.keyframes.push_back({Frame(time, step), Vertices(std::get<project::MaskOutline>(value))});
     }
-    if (stream.HasExpression() && !stream.ExpressionSource().empty()) description.expression = stream.ExpressionSource();
+    if (stream.HasExpression() && !stream.ExpressionSource().empty())
+        description.expression = stream.ExpressionSource();
     return description;
 }
 
@@ -139,8 +140,8 @@ pf::RunReport DescribeRun(host::Host& host, const std::vector<host::InstalledEff
     for (const auto& [name, count] : host.calls().per_name()) report.host_calls.by_name[name] = count;
     report.leaks = Lines(host.LeakReport());
     for (const host::Refusal& refusal : host.refusals()) {
-        report.refusals.push_back({refusal.effect, refusal.cmd < 0 ? "" : host::CommandName(refusal.cmd),
-                                   refusal.what, refusal.count});
+        report.refusals.push_back(
+            {refusal.effect, refusal.cmd < 0 ? "" : host::CommandName(refusal.cmd), refusal.what, refusal.count});
     }
     return report;
 }

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
 #include <iomanip>
+#include <new>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "headless_host/cli/expression_binding.h"
 #include "headless_host/cli/expression_language_choice.h"
-#include "headless_host/cli/picture_builder.h"
-#include "headless_host/picture/png_file.h"
-#include "headless_host/cli/project_builder.h"
 #include "headless_host/cli/output_folder.h"
+#include "headless_host/cli/picture_builder.h"
+#include "headless_host/cli/project_builder.h"
 #include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/project_file/write_project.h"
 #include "headless_host/cli/result_writer.h"
@@ -25,6 +24,7 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/loading/plugin_library.h"
+#include "headless_host/picture/png_file.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {
@@ -36,8 +36,8 @@ namespace pf = project_file;
 pf::ProjectDescription ReadProjectFile(const fs::path& path, Progress& progress) {
     const std::string text = ReadWholeFile(path, progress);
     progress.Start("reading the project (values)");
-    pf::Result<pf::ProjectDescription, pf::FileError> project =
-        pf::ReadProject(text, [&progress](std::size_t values) { progress.Advance(static_cast<long>(values)); });
+    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(
+        text, [&progress](std::size_t values) { progress.Advance(static_cast<long>(values)); });
     progress.Finish();
     if (!project.ok()) throw RunError(path.string(), pf::ToString(project.error()));
     pf::ProjectDescription description = std::move(project).value();
@@ -55,8 +55,8 @@ std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
     }
     if (effects.empty()) {
         throw RunError("no plug-in libraries in " + folder.string() +
-                       (skipped.empty() ? std::string() : " (" + skipped.front().path.string() + ": " +
-                                                              skipped.front().reason + ")"));
+                       (skipped.empty() ? std::string()
+                                        : " (" + skipped.front().path.string() + ": " + skipped.front().reason + ")"));
     }
     return effects;
 }
@@ -132,12 +132,14 @@ bool HasExpressions(const pf::ProjectDescription& project) {
 // of the other generation than the release asked for runs in its own, and
 // says so.
 void PrintReleases(const std::vector<pf::PluginDescription>& plugins, const std::string& asked, std::ostream& out) {
-    const std::optional<host::InterfaceVersion> release = asked.empty() ? std::nullopt : host::ParseRelease(asked, nullptr);
+    const std::optional<host::InterfaceVersion> release = asked.empty() ? std::nullopt
+                                                                        : host::ParseRelease(asked, nullptr);
     const auto own = [&](const pf::PluginDescription& plugin) {
         return !release || host::NameOf(host::GenerationOf(*release)) != plugin.generation;
     };
-    const bool agree = std::all_of(plugins.begin(), plugins.end(),
-                                   [&](const pf::PluginDescription& plugin) { return plugin.release == plugins.front().release; });
+    const bool agree = std::all_of(plugins.begin(), plugins.end(), [&](const pf::PluginDescription& plugin) {
+        return plugin.release == plugins.front().release;
+    });
     if (agree && !plugins.empty()) {
         out << "  release: " << plugins.front().release << (release ? "" : ", as the plug-ins declare") << "\n";
         return;
@@ -145,8 +147,9 @@ void PrintReleases(const std::vector<pf::PluginDescription>& plugins, const std:
     for (const pf::PluginDescription& plugin : plugins) {
         out << "  release of " << Printable(plugin.name, kMaxNameText) << ": " << plugin.release;
         if (own(plugin)) {
-            out << (release ? ", its own: \"" + Printable(asked, kMaxNameText) + "\" is a release of the other generation"
-                            : ", as it declares");
+            out << (release
+                        ? ", its own: \"" + Printable(asked, kMaxNameText) + "\" is a release of the other generation"
+                        : ", as it declares");
         }
         out << "\n";
     }
@@ -167,22 +170,24 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
         for (std::size_t i = 0; i < outcome.unsettling.size() && i < kListedLines; ++i) {
             out << (i > 0 ? ", " : "") << '"' << Printable(outcome.unsettling[i], kMaxNameText) << '"';
         }
-        if (outcome.unsettling.size() > kListedLines) out << " and " << outcome.unsettling.size() - kListedLines << " more";
+        if (outcome.unsettling.size() > kListedLines)
+            out << " and " << outcome.unsettling.size() - kListedLines << " more";
         out << " still changed the project after " << host::Project::kMaxPasses << " passes)";
     }
     if (outcome.failed_frames > 0) out << " (" << outcome.failed_frames << " answered with an error)";
     out << "\n";
     for (std::size_t i = 0; i < result.layers.size() && i < kListedLines; ++i) {
         const pf::LayerDescription& layer = result.layers[i];
-        out << "  layer \"" << Printable(layer.name, kMaxNameText) << "\": "
-            << Count(layer.effects.size(), "effect", "effects");
+        out << "  layer \"" << Printable(layer.name, kMaxNameText)
+            << "\": " << Count(layer.effects.size(), "effect", "effects");
         for (std::size_t m = 0; m < layer.masks.size() && m < kListedLines; ++m) {
             const pf::MaskDescription& mask = layer.masks[m];
             out << ", mask \"" << Printable(mask.name, kMaxNameText) << "\" "
                 << (mask.keyframes.empty() ? Count(mask.vertices.size(), "vertex", "vertices")
                                            : Count(mask.keyframes.size(), "keyframe", "keyframes"));
         }
-        if (layer.masks.size() > kListedLines) out << ", and " << Count(layer.masks.size() - kListedLines, "mask more", "masks more");
+        if (layer.masks.size() > kListedLines)
+            out << ", and " << Count(layer.masks.size() - kListedLines, "mask more", "masks more");
         out << "\n";
     }
     if (result.layers.size() > kListedLines) {
@@ -190,7 +195,8 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     }
     const pf::RunReport& report = *result.report;
     PrintReleases(report.plugins, result.release, out);
-    if (const auto language = expressions::ExpressionLanguageNamed(result.expressions); language && HasExpressions(result)) {
+    if (const auto language = expressions::ExpressionLanguageNamed(result.expressions);
+        language && HasExpressions(result)) {
         out << "  expressions: " << expressions::ExpressionLanguageTitle(*language) << "\n";
     }
     out << "  " << Count(report.messages.size(), "message", "messages") << ", "
@@ -272,8 +278,14 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     }
 
     ShowEffectControls(state.project, progress);
-    RunOutcome outcome{DescribeProject(state, description.composition), {}, DescribeShapes(state), state.frames_rendered,
-                       state.unsettled_frames, state.unsettling, state.failed_frames, state.frames_written};
+    RunOutcome outcome{DescribeProject(state, description.composition),
+                       {},
+                       DescribeShapes(state),
+                       state.frames_rendered,
+                       state.unsettled_frames,
+                       state.unsettling,
+                       state.failed_frames,
+                       state.frames_written};
     outcome.result.release = description.release;
     outcome.result.expressions = expressions::ExpressionLanguageName(language);
     const project::Composition& comp = state.project.composition();
@@ -305,17 +317,17 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         probe.prepare = [&](host::Host& host) {
             host::ReportOutsideAccesses(host::FaultStream::kErr, "knotwell-host: ");
             host.WatchCommands({[&host](PF_Cmd, long) { NameCurrentCommand(host); },
-                                [&host](const host::CommandRecord&) { NameCurrentCommand(host); }, {}});
+                                [&host](const host::CommandRecord&) { NameCurrentCommand(host); },
+                                {}});
             if (options.trace) {
                 host.TraceCalls([&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; });
             }
         };
-        const RunOutcome outcome =
-            RunProject(description, options.plugins, progress, probe,
-                       [&out_folder](std::size_t layer, int frame, const host::FrameImage& image) {
-                           out_folder.WriteFrame(layer, frame,
-                                                 picture::EncodePng(image.width, image.height, image.rgba.data()));
-                       });
+        const RunOutcome outcome = RunProject(
+            description, options.plugins, progress, probe,
+            [&out_folder](std::size_t layer, int frame, const host::FrameImage& image) {
+                out_folder.WriteFrame(layer, frame, picture::EncodePng(image.width, image.height, image.rgba.data()));
+            });
         const std::vector<fs::path> files = WriteOutputs(outcome, out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;

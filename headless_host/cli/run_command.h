@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
-#include <ostream>
 #include <vector>
 
 #include "headless_host/cli/progress.h"
@@ -34,14 +34,14 @@ inline constexpr std::string_view kExpressionsOption = "--expressions";
 
 // What a run made, before anything is written.
 struct RunOutcome {
-    project_file::ProjectDescription result;  // with its report
-    std::vector<picture::Picture> pictures;   // one per layer
+    project_file::ProjectDescription result;          // with its report
+    std::vector<picture::Picture> pictures;           // one per layer
     std::vector<project_file::RenderedLayer> shapes;  // one per layer
     long frames_rendered = 0;
-    long unsettled_frames = 0;  // still changing after the host's last pass
+    long unsettled_frames = 0;            // still changing after the host's last pass
     std::vector<std::string> unsettling;  // the instances that changed them in that pass, each once
-    long failed_frames = 0;     // an effect answered the frame with an error
-    long frames_written = 0;    // given to the frame writer
+    long failed_frames = 0;               // an effect answered the frame with an error
+    long frames_written = 0;              // given to the frame writer
 };
 
 // A look inside a run for the tests that make the host fail: `prepare`

@@ -41,7 +41,7 @@ struct RunState {
     // The instances that still changed the project when a frame did not
     // settle, each once, by the names the panel shows.
     std::vector<std::string> unsettling;
-    long failed_frames = 0;  // an effect answered with an error
+    long failed_frames = 0;   // an effect answered with an error
     FrameWriter write_frame;  // none: the images are not kept
     long frames_written = 0;
 };

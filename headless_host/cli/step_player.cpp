@@ -45,8 +45,7 @@ void EndIfStepFailed(const RunState& state, const Failures& before, const std::s
 // One frame, rendered until it settles, then its shapes and image captured
 // and the image written.
 void RenderFrame(RunState& state, project::Layer& layer, int frame) {
-    const host::RenderResult result =
-        state.project.RenderFrame(layer, frame * state.project.composition().time_step);
+    const host::RenderResult result = state.project.RenderFrame(layer, frame * state.project.composition().time_step);
     ++state.frames_rendered;
     if (!result.settled) ++state.unsettled_frames;
     for (const std::size_t effect : result.unsettling) {
@@ -69,12 +68,11 @@ void RenderFrame(RunState& state, project::Layer& layer, int frame) {
     }
 }
 
-void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render,
-            const Failures& before, const std::string& step_path) {
+void Render(RunState& state, project::Layer& layer, const project_file::RenderStep& render, const Failures& before,
+            const std::string& step_path) {
     const int first = render.all ? 0 : render.first;
     const int last = render.all ? layer.duration / state.project.composition().time_step - 1 : render.last;
-    state.progress.Start("rendering frames " + std::to_string(first) + " to " + std::to_string(last),
-                         last - first + 1);
+    state.progress.Start("rendering frames " + std::to_string(first) + " to " + std::to_string(last), last - first + 1);
     for (int frame = first; frame <= last; ++frame) {
         RenderFrame(state, layer, frame);
         EndIfStepFailed(state, before, step_path);
@@ -139,8 +137,7 @@ void Play(RunState& state, const project_file::Step& step, const Failures& befor
         AddEffect(state, layer, apply->effect, Arrival::kApplied);
     } else if (const auto* set = std::get_if<project_file::SetStep>(&step.action)) {
         const std::string set_path = FieldPath(path, "set");
-        host::EffectInstance& instance =
-            FindInstance(state.project, layer, set->effect, FieldPath(set_path, "effect"));
+        host::EffectInstance& instance = FindInstance(state.project, layer, set->effect, FieldPath(set_path, "effect"));
         ApplySetting(state, instance, set->setting, {FieldPath(set_path, "control"), FieldPath(set_path, "value")},
                      Change::kAsUser);
     } else if (const auto* render = std::get_if<project_file::RenderStep>(&step.action)) {

@@ -26,9 +26,9 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text) {
 
 // What a terminal acts on rather than shows.
 bool Acts(char32_t code) {
-    return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||  // C0, DEL, C1
+    return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||             // C0, DEL, C1
            (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||  // direction marks
-           code == 0x2028 || code == 0x2029;  // line and paragraph separators
+           code == 0x2028 || code == 0x2029;                                            // line and paragraph separators
 }
 
 std::string Escape(const char* format, unsigned value) {

@@ -20,10 +20,9 @@ CallVerdict CallGuard::Enter(std::string_view name) {
     }
     verdict.null_result = total_ == plan_.null_nth || plan_.null_result_named.contains(name);
     if (verdict.Refused()) {
-        injected_.push_back("call " + std::to_string(total_) + " " + std::string(name) +
-                            (verdict.error != PF_Err_NONE
-                                 ? ": error " + std::to_string(verdict.error)
-                                 : std::string(": null result")));
+        injected_.push_back(
+            "call " + std::to_string(total_) + " " + std::string(name) +
+            (verdict.error != PF_Err_NONE ? ": error " + std::to_string(verdict.error) : std::string(": null result")));
     }
     return verdict;
 }

@@ -15,7 +15,10 @@ namespace knotwell::host {
 // A give-back (a dispose, a check-in) is carried out even when the fault
 // plan fails it: the plug-in did its part, so the item must not stay open
 // as a leak. The injected code is still what the call returns.
-enum class CallKind { kUse, kGiveBack };
+enum class CallKind {
+    kUse,
+    kGiveBack
+};
 
 // What the guard decided for one call. A call that returns a pointer
 // returns null when Refused(); a call that returns a code returns `error`;

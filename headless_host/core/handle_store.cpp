@@ -45,8 +45,7 @@ void HandleStore::Unlock(PF_Handle handle, std::string_view call) {
     Block* block = Find(handle, call);
     if (!block) return;
     if (block->locks == 0) {
-        ledger_.RecordFault(std::string(call) + ": handle " + Ledger::IdOf(handle) +
-                            " is not locked");
+        ledger_.RecordFault(std::string(call) + ": handle " + Ledger::IdOf(handle) + " is not locked");
         return;
     }
     --block->locks;

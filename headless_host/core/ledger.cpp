@@ -31,9 +31,8 @@ bool Ledger::Close(std::string_view kind, std::string_view id, std::string_view 
             return true;
         }
     }
-    RecordFault(std::string(closing_call.empty() ? "release" : closing_call) + ": " +
-                std::string(kind) + " " + std::string(id) +
-                " is not open (released twice, or never handed out)");
+    RecordFault(std::string(closing_call.empty() ? "release" : closing_call) + ": " + std::string(kind) + " " +
+                std::string(id) + " is not open (released twice, or never handed out)");
     return false;
 }
 

@@ -23,7 +23,11 @@ char lead_text[64];
 char place_text[256];
 FaultStream fault_stream = FaultStream::kErr;
 
-enum class Access { kRead, kWrite, kUnknown };
+enum class Access {
+    kRead,
+    kWrite,
+    kUnknown
+};
 
 void Keep(std::string_view text, char* buffer, std::size_t room) {
     const std::size_t n = text.size() < room - 1 ? text.size() : room - 1;
@@ -59,16 +63,19 @@ private:
 void Tell(const GuardHit& hit, Access access) {
     Line line;
     line << lead_text << place_text
-         << (access == Access::kWrite ? "wrote" : access == Access::kRead ? "read" : "reached") << " outside a "
-         << static_cast<std::uint64_t>(hit.width) << "x" << static_cast<std::uint64_t>(hit.height) << " image, "
-         << static_cast<std::uint64_t>(hit.distance) << (hit.after ? " bytes after its end\n" : " bytes before its start\n");
+         << (access == Access::kWrite  ? "wrote"
+             : access == Access::kRead ? "read"
+                                       : "reached")
+         << " outside a " << static_cast<std::uint64_t>(hit.width) << "x" << static_cast<std::uint64_t>(hit.height)
+         << " image, " << static_cast<std::uint64_t>(hit.distance)
+         << (hit.after ? " bytes after its end\n" : " bytes before its start\n");
 #ifdef _WIN32
     DWORD written = 0;
     WriteFile(GetStdHandle(fault_stream == FaultStream::kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), line.data(),
               static_cast<DWORD>(line.size()), &written, nullptr);
 #else
-    [[maybe_unused]] const ssize_t written =
-        write(fault_stream == FaultStream::kOut ? STDOUT_FILENO : STDERR_FILENO, line.data(), line.size());
+    [[maybe_unused]] const ssize_t written = write(fault_stream == FaultStream::kOut ? STDOUT_FILENO : STDERR_FILENO,
+                                                   line.data(), line.size());
 #endif
 }
 

@@ -9,7 +9,10 @@
 namespace knotwell::host {
 
 // Where the line goes: the standard output or error.
-enum class FaultStream { kOut, kErr };
+enum class FaultStream {
+    kOut,
+    kErr
+};
 
 // From now on a fault on a guard page writes `lead`, the place named last,
 // and what was touched on `stream`, and ends the process as the fault

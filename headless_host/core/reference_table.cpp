@@ -2,8 +2,7 @@
 
 namespace knotwell::host {
 
-ReferenceTable::Entry* ReferenceTable::Check(const void* ref, std::string_view kind,
-                                             std::string_view call) {
+ReferenceTable::Entry* ReferenceTable::Check(const void* ref, std::string_view kind, std::string_view call) {
     const std::string prefix = std::string(call) + ": " + std::string(kind) + " " + Ledger::IdOf(ref);
     const auto found = entries_.find(ref);
     if (found == entries_.end()) {

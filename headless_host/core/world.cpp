@@ -41,8 +41,7 @@ struct WorldStorage {
     std::optional<GuardedPixels> pixels;
 };
 
-World::World(A_long width, A_long height, PF_PixelFormat format)
-    : storage_(std::make_unique<WorldStorage>()) {
+World::World(A_long width, A_long height, PF_PixelFormat format) : storage_(std::make_unique<WorldStorage>()) {
     const std::size_t pixel = std::max<std::size_t>(BytesPerPixel(format), 4);
     storage_->format = format;
     world_.width = width;
@@ -79,10 +78,14 @@ PF_EffectWorld* World::WithPixels() {
 
 std::size_t BytesPerPixel(PF_PixelFormat format) {
     switch (format) {
-        case PF_PixelFormat_ARGB32: return 4;
-        case PF_PixelFormat_ARGB64: return 8;
-        case PF_PixelFormat_ARGB128: return 16;
-        default: return 0;
+        case PF_PixelFormat_ARGB32:
+            return 4;
+        case PF_PixelFormat_ARGB64:
+            return 8;
+        case PF_PixelFormat_ARGB128:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -131,8 +134,7 @@ bool SamePixels(const PF_EffectWorld& a, const PF_EffectWorld& b) {
     return true;
 }
 
-PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect,
-                 const PF_Rect* dst_rect) {
+PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect, const PF_Rect* dst_rect) {
     const auto format = PixelFormatOf(src);
     if (!format || format != PixelFormatOf(dst) || BytesPerPixel(*format) == 0 || !src->data || !dst->data) {
         return PF_Err_BAD_CALLBACK_PARAM;
@@ -149,10 +151,11 @@ PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* 
     // runtime hands to the C library, where its memmove copies byte by byte.
     const bool one_image = src->data == dst->data;
     for (A_long row = 0; row < from.bottom - from.top; ++row) {
-        std::byte* into = static_cast<std::byte*>(dst->data) + static_cast<std::ptrdiff_t>(to.top + row) * dst->rowbytes +
+        std::byte* into = static_cast<std::byte*>(dst->data) +
+                          static_cast<std::ptrdiff_t>(to.top + row) * dst->rowbytes +
                           static_cast<std::ptrdiff_t>(to.left) * static_cast<std::ptrdiff_t>(pixel);
-        const std::byte* out_of =
-            Row(*src, from.top + row) + static_cast<std::ptrdiff_t>(from.left) * static_cast<std::ptrdiff_t>(pixel);
+        const std::byte* out_of = Row(*src, from.top + row) +
+                                  static_cast<std::ptrdiff_t>(from.left) * static_cast<std::ptrdiff_t>(pixel);
         if (one_image) {
             std::memmove(into, out_of, bytes);
         } else {

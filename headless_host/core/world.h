@@ -58,7 +58,6 @@ bool SamePixels(const PF_EffectWorld& a, const PF_EffectWorld& b);
 
 // The whole (null rectangles) or a part of src into dst: same format, same
 // size of the two rectangles, both inside their images, both with pixels.
-PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect,
-                 const PF_Rect* dst_rect);
+PF_Err CopyWorld(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* src_rect, const PF_Rect* dst_rect);
 
 }  // namespace knotwell::host

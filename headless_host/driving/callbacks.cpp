@@ -15,8 +15,8 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def) 
     });
 }
 
-PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long,
-                     A_u_long, PF_ParamDef* param) {
+PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long, A_u_long,
+                     PF_ParamDef* param) {
     return CallOnInstance("checkout_param", effect_ref, [&](EffectInstance& instance) -> PF_Err {
         const PF_Err err = instance.CheckoutParam(index, what_time, param);
         if (err == PF_Err_NONE) Host::Active().ledger().Open(kParamCheckout, param, "checkout_param");
@@ -37,12 +37,10 @@ PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
         CallKind::kGiveBack);
 }
 
-PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id,
-                     const PF_RenderRequest* request, A_long, A_long, A_u_long,
-                     PF_CheckoutResult* result) {
+PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id, const PF_RenderRequest* request,
+                     A_long, A_long, A_u_long, PF_CheckoutResult* result) {
     return CallOnInstance("checkout_layer", effect_ref, [&](EffectInstance& instance) -> PF_Err {
-        return request ? instance.CheckoutLayer(index, checkout_id, result)
-                       : PF_Err_BAD_CALLBACK_PARAM;
+        return request ? instance.CheckoutLayer(index, checkout_id, result) : PF_Err_BAD_CALLBACK_PARAM;
     });
 }
 
@@ -68,9 +66,8 @@ PF_Err CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id) {
 }
 
 PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
-    return CallOnInstance("checkout_output", effect_ref, [&](EffectInstance& instance) -> PF_Err {
-        return instance.CheckoutOutput(output);
-    });
+    return CallOnInstance("checkout_output", effect_ref,
+                          [&](EffectInstance& instance) -> PF_Err { return instance.CheckoutOutput(output); });
 }
 
 // Nobody cancels a render here.
@@ -84,9 +81,8 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long, A_long) {
 
 // No panel to draw in: the registration is taken and nothing is drawn.
 PF_Err RegisterUi(PF_ProgPtr effect_ref, PF_CustomUIInfo* cust_info) {
-    return CallOnInstance("register_ui", effect_ref, [&](EffectInstance&) {
-        return cust_info ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-    });
+    return CallOnInstance("register_ui", effect_ref,
+                          [&](EffectInstance&) { return cust_info ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM; });
 }
 
 }  // namespace

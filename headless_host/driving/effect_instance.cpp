@@ -48,8 +48,12 @@ EffectInstance::~EffectInstance() {
 InDataSettings EffectInstance::settings() const {
     const Project& project = host_.project();
     const project::Composition& comp = project.composition();
-    return {project.LayerTimeNow(layer_), comp.time_step, layer_.duration, comp.time_scale,
-            comp.downsample_x, comp.downsample_y};
+    return {project.LayerTimeNow(layer_),
+            comp.time_step,
+            layer_.duration,
+            comp.time_scale,
+            comp.downsample_x,
+            comp.downsample_y};
 }
 
 Reply EffectInstance::Send(PF_Cmd cmd, void* extra, PF_InFlags in_flags) {

@@ -58,8 +58,7 @@ RenderedSize RenderedSizeOf(const project::Composition& comp, const project::Lay
 
 class EffectInstance {
 public:
-    EffectInstance(Host& host, EffectType& type, A_long serial, project::Layer& layer,
-                   project::Effect& effect);
+    EffectInstance(Host& host, EffectType& type, A_long serial, project::Layer& layer, project::Effect& effect);
     ~EffectInstance();
     EffectInstance(const EffectInstance&) = delete;
     EffectInstance& operator=(const EffectInstance&) = delete;

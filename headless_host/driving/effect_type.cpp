@@ -76,8 +76,8 @@ Reply EffectType::GlobalSetdown() {
 
 EffectInstance& EffectType::NewInstance(project::Layer& layer, std::string_view instance_name) {
     if (GlobalSetup().err != PF_Err_NONE) {
-        throw std::runtime_error(display_name() + ": global setup failed with " +
-                                 std::to_string(setup_reply_.err) + host_.RefusalsNote(display_name()));
+        throw std::runtime_error(display_name() + ": global setup failed with " + std::to_string(setup_reply_.err) +
+                                 host_.RefusalsNote(display_name()));
     }
     project::Effect& effect = layer.effects.emplace_back();
     effect.name = display_name();
@@ -181,8 +181,8 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance, PF_InF
     }
     host_.RecordCommand({cmd, display_name(), first_call, host_.calls().total(), reply.err});
     if (!reply.return_msg().empty()) {
-        host_.RecordMessage({cmd, std::string(reply.return_msg()), reply.shows_error(), display_name(),
-                             in.current_time});
+        host_.RecordMessage(
+            {cmd, std::string(reply.return_msg()), reply.shows_error(), display_name(), in.current_time});
     }
 
     // Take over the records the plug-in installed.

@@ -12,8 +12,7 @@
 namespace knotwell::host {
 
 template <class Action>
-PF_Err CallOnInstance(const char* name, PF_ProgPtr effect_ref, Action&& action,
-                      CallKind kind = CallKind::kUse) {
+PF_Err CallOnInstance(const char* name, PF_ProgPtr effect_ref, Action&& action, CallKind kind = CallKind::kUse) {
     Host& host = Host::Active();
     const CallVerdict verdict = host.calls().Enter(name);
     if (verdict.Skips(kind)) return verdict.error;

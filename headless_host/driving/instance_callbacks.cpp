@@ -30,11 +30,14 @@ double PositionOf(const project::Composition& comp, const project::Layer& layer)
 // PF_ParamIndex_NONE names none of them.
 bool CountsFor(PF_ParamIndex selector, const PF_ParamDef& def) {
     switch (selector) {
-        case PF_ParamIndex_CHECK_ALL: return true;
-        case PF_ParamIndex_CHECK_ALL_EXCEPT_LAYER_PARAMS: return def.param_type != PF_Param_LAYER;
+        case PF_ParamIndex_CHECK_ALL:
+            return true;
+        case PF_ParamIndex_CHECK_ALL_EXCEPT_LAYER_PARAMS:
+            return def.param_type != PF_Param_LAYER;
         case PF_ParamIndex_CHECK_ALL_HONOR_EXCLUDE:
             return (def.flags & PF_ParamFlag_EXCLUDE_FROM_HAVE_INPUTS_CHANGED) == 0;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -43,8 +46,8 @@ bool CountsFor(PF_ParamIndex selector, const PF_ParamDef& def) {
 PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
     if (!InCommand(PF_Cmd_PARAMS_SETUP)) return PF_Err_INVALID_CALLBACK;
     if (index != -1 && index != num_params()) return PF_Err_INVALID_INDEX;
-    const std::optional<project::StreamValue> value =
-        DeclaredValue(def, PositionOf(host_.project().composition(), layer_));
+    const std::optional<project::StreamValue> value = DeclaredValue(def,
+                                                                    PositionOf(host_.project().composition(), layer_));
     if (!value) {
         host_.RecordRefusal("parameter " + std::to_string(num_params()) + " \"" +
                             std::string(def.name, strnlen(def.name, sizeof def.name)) + "\" of type " +
@@ -70,9 +73,8 @@ PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
 
 void EffectInstance::CheckParamCount(A_long declared_by_plugin) {
     if (declared_by_plugin != num_params()) {
-        host_.ledger().RecordFault("PARAMS_SETUP: num_params " + std::to_string(declared_by_plugin) +
-                                   " but " + std::to_string(num_params()) +
-                                   " parameters added (with the input layer)");
+        host_.ledger().RecordFault("PARAMS_SETUP: num_params " + std::to_string(declared_by_plugin) + " but " +
+                                   std::to_string(num_params()) + " parameters added (with the input layer)");
     }
 }
 
@@ -100,9 +102,8 @@ void EffectInstance::CheckinParam(const PF_ParamDef& param) {
 PF_Err EffectInstance::UpdateParamUi(PF_ParamIndex index, const PF_ParamDef& def) {
     if (index < 0 || index >= num_params()) return PF_Err_INVALID_INDEX;
     if (def.param_type != params_[static_cast<std::size_t>(index)].param_type) {
-        host_.ledger().RecordFault("PF_UpdateParamUI: parameter " + std::to_string(index) +
-                                   " given with type " + std::to_string(def.param_type) +
-                                   ", declared " +
+        host_.ledger().RecordFault("PF_UpdateParamUI: parameter " + std::to_string(index) + " given with type " +
+                                   std::to_string(def.param_type) + ", declared " +
                                    std::to_string(params_[static_cast<std::size_t>(index)].param_type));
         return PF_Err_BAD_CALLBACK_PARAM;
     }
@@ -116,8 +117,7 @@ PF_State EffectInstance::CurrentState() const {
     return PF_State{{kStateTag, serial_, changes_, kStateTag ^ serial_ ^ changes_ ^ kStateCheck}};
 }
 
-PF_Err EffectInstance::HasChangedSince(const PF_State& state, PF_ParamIndex index,
-                                       PF_Boolean* changed) const {
+PF_Err EffectInstance::HasChangedSince(const PF_State& state, PF_ParamIndex index, PF_Boolean* changed) const {
     const A_long* word = state.reserved;
     if (!changed) return PF_Err_BAD_CALLBACK_PARAM;
     // A cleared record stands for "no state taken yet": everything changed.
@@ -127,8 +127,9 @@ PF_Err EffectInstance::HasChangedSince(const PF_State& state, PF_ParamIndex inde
     }
     if (word[0] != kStateTag || word[1] != serial_ || word[2] > changes_ ||
         word[3] != (word[0] ^ word[1] ^ word[2] ^ kStateCheck)) {
-        host_.ledger().RecordFault("PF_HasParamChanged: the PF_State was not made by "
-                                   "PF_GetCurrentState for this instance");
+        host_.ledger().RecordFault(
+            "PF_HasParamChanged: the PF_State was not made by "
+            "PF_GetCurrentState for this instance");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     const auto changed_since = [&](PF_ParamIndex i) { return changed_at_[static_cast<std::size_t>(i)] > word[2]; };

@@ -45,9 +45,7 @@ const project::Stream& EffectInstance::Stream(PF_ParamIndex index) const {
     return effect_.params[static_cast<std::size_t>(index - 1)].stream;
 }
 
-StreamTarget EffectInstance::Target(PF_ParamIndex index) {
-    return {&layer_, &Stream(index), this, index};
-}
+StreamTarget EffectInstance::Target(PF_ParamIndex index) { return {&layer_, &Stream(index), this, index}; }
 
 project::StreamValue EffectInstance::Control(PF_ParamIndex index, A_long time) const {
     return Stream(index).ValueAt(time);
@@ -100,9 +98,7 @@ void EffectInstance::TakeChangedValues(PF_Cmd cmd, const std::vector<PF_ParamDef
     }
 }
 
-std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, double number) {
-    return UserChange(index, number);
-}
+std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, double number) { return UserChange(index, number); }
 
 std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, double x, double y) {
     return UserChange(index, AEGP_TwoDVal{x, y});
@@ -124,9 +120,7 @@ void EffectInstance::SetExpression(PF_ParamIndex index, project::Expression expr
     host_.project().NoteChange();
 }
 
-void EffectInstance::ParamChanged(PF_ParamIndex index) {
-    changed_at_.at(static_cast<std::size_t>(index)) = ++changes_;
-}
+void EffectInstance::ParamChanged(PF_ParamIndex index) { changed_at_.at(static_cast<std::size_t>(index)) = ++changes_; }
 
 std::vector<PF_ParamDef> EffectInstance::ParamValues() const {
     const A_long now = settings().current_time;

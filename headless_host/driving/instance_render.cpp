@@ -21,9 +21,12 @@ constexpr A_long kDefaultSize = 64;
 
 A_short BitDepthOf(PF_PixelFormat format) {
     switch (format) {
-        case PF_PixelFormat_ARGB64: return 16;
-        case PF_PixelFormat_ARGB128: return 32;
-        default: return 8;
+        case PF_PixelFormat_ARGB64:
+            return 16;
+        case PF_PixelFormat_ARGB128:
+            return 32;
+        default:
+            return 8;
     }
 }
 
@@ -138,8 +141,7 @@ bool EffectInstance::LayerParamPixels() {
     return true;
 }
 
-PF_Err EffectInstance::CheckoutLayer(PF_ParamIndex index, A_long checkout_id,
-                                     PF_CheckoutResult* result) {
+PF_Err EffectInstance::CheckoutLayer(PF_ParamIndex index, A_long checkout_id, PF_CheckoutResult* result) {
     if (!InCommand(PF_Cmd_SMART_PRE_RENDER) || !result) return PF_Err_BAD_CALLBACK_PARAM;
     if (index < 0 || index >= num_params() || Definition(index).param_type != PF_Param_LAYER) {
         return PF_Err_INVALID_INDEX;
@@ -206,7 +208,8 @@ PF_EffectWorld* EffectInstance::PixelsOf(World& world) {
         const PF_EffectWorld& w = world.effect_world();
         host_.RecordHostFailure("out of memory for an image of " + std::to_string(w.width) + " x " +
                                 std::to_string(w.height) + " pixels (" + std::to_string(world.PixelBytes() >> 20) +
-                                " MiB) of layer \"" + layer_.name + "\"; a lower resolution (\"downsample\") "
+                                " MiB) of layer \"" + layer_.name +
+                                "\"; a lower resolution (\"downsample\") "
                                 "needs less");
         return nullptr;
     }

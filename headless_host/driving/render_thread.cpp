@@ -14,21 +14,19 @@ namespace {
 // Calls that change the project: outlines, stream values, keyframes,
 // expressions, effects applied, removed or reordered, undo groups.
 constexpr std::array<std::string_view, 27> kChangingCalls{
-    "AEGP_AddKeyframes",       "AEGP_ApplyEffect",          "AEGP_CreateNewMask",
-    "AEGP_DeleteKeyframe",     "AEGP_DeleteLayerEffect",    "AEGP_DeleteMaskFromLayer",
-    "AEGP_DuplicateEffect",    "AEGP_DuplicateMask",        "AEGP_EndAddKeyframes",
-    "AEGP_EndUndoGroup",       "AEGP_InsertKeyframe",       "AEGP_ReorderEffect",
-    "AEGP_SetAddKeyframe",     "AEGP_SetDynamicStreamFlag", "AEGP_SetEffectFlags",
-    "AEGP_SetExpression",      "AEGP_SetExpressionState",   "AEGP_SetKeyframeValue",
-    "AEGP_SetLayerFlag",       "AEGP_SetLayerName",         "AEGP_SetMaskInvert",
-    "AEGP_SetMaskMode",        "AEGP_SetMaskName",          "AEGP_SetStreamName",
+    "AEGP_AddKeyframes",       "AEGP_ApplyEffect",          "AEGP_CreateNewMask",   "AEGP_DeleteKeyframe",
+    "AEGP_DeleteLayerEffect",  "AEGP_DeleteMaskFromLayer",  "AEGP_DuplicateEffect", "AEGP_DuplicateMask",
+    "AEGP_EndAddKeyframes",    "AEGP_EndUndoGroup",         "AEGP_InsertKeyframe",  "AEGP_ReorderEffect",
+    "AEGP_SetAddKeyframe",     "AEGP_SetDynamicStreamFlag", "AEGP_SetEffectFlags",  "AEGP_SetExpression",
+    "AEGP_SetExpressionState", "AEGP_SetKeyframeValue",     "AEGP_SetLayerFlag",    "AEGP_SetLayerName",
+    "AEGP_SetMaskInvert",      "AEGP_SetMaskMode",          "AEGP_SetMaskName",     "AEGP_SetStreamName",
     "AEGP_SetStreamValue",     "AEGP_StartAddKeyframes",    "AEGP_StartUndoGroup",
 };
 
 // Calls that change nothing and still give an error there, as the guide
 // names them. A dispose among them still lets go of its reference.
-constexpr std::array<std::string_view, 4> kRefusedCalls{
-    "AEGP_DisposeEffect", "AEGP_DisposeStream", "AEGP_GetNewLayerStream", "AEGP_GetStreamName"};
+constexpr std::array<std::string_view, 4> kRefusedCalls{"AEGP_DisposeEffect", "AEGP_DisposeStream",
+                                                        "AEGP_GetNewLayerStream", "AEGP_GetStreamName"};
 
 bool Among(std::string_view call, const auto& calls) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();

@@ -12,9 +12,7 @@ struct Reply {
     PF_Err err = PF_Err_NONE;
     PF_OutData out{};
 
-    std::string_view return_msg() const {
-        return {out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)};
-    }
+    std::string_view return_msg() const { return {out.return_msg, strnlen(out.return_msg, sizeof out.return_msg)}; }
     bool shows_error() const { return (out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) != 0; }
 };
 

@@ -41,8 +41,7 @@ std::optional<std::string> NamedValue(EffectInstance& instance, PF_ParamIndex in
     }
 }
 
-std::string DumpEffect(const Project& project, const project::Effect& effect, std::size_t index,
-                       project::Ticks time) {
+std::string DumpEffect(const Project& project, const project::Effect& effect, std::size_t index, project::Ticks time) {
     EffectInstance* instance = project.InstanceOf(effect);
     std::string out = "  effect " + std::to_string(index) + " \"" + effect.name + "\"";
     out += (effect.flags & AEGP_EffectFlags_ACTIVE) ? "" : " off";

@@ -62,8 +62,8 @@ private:
 };
 
 struct Escape {
-    std::size_t length = 0;           // after the backslash
-    std::optional<char32_t> unit;     // none: a line continuation, which stands for nothing
+    std::size_t length = 0;        // after the backslash
+    std::optional<char32_t> unit;  // none: a line continuation, which stands for nothing
 };
 
 // The escape after a backslash at `at`; none when it is malformed.
@@ -71,14 +71,22 @@ std::optional<Escape> ReadEscape(std::string_view text, std::size_t at) {
     const std::string_view rest = text.substr(at + 1);
     if (rest.empty()) return std::nullopt;
     switch (rest[0]) {
-        case 'b': return Escape{1, U'\b'};
-        case 'f': return Escape{1, U'\f'};
-        case 'n': return Escape{1, U'\n'};
-        case 'r': return Escape{1, U'\r'};
-        case 't': return Escape{1, U'\t'};
-        case 'v': return Escape{1, U'\v'};
-        case '\n': return Escape{1, std::nullopt};
-        case '\r': return Escape{rest.substr(1, 1) == "\n" ? 2u : 1u, std::nullopt};
+        case 'b':
+            return Escape{1, U'\b'};
+        case 'f':
+            return Escape{1, U'\f'};
+        case 'n':
+            return Escape{1, U'\n'};
+        case 'r':
+            return Escape{1, U'\r'};
+        case 't':
+            return Escape{1, U'\t'};
+        case 'v':
+            return Escape{1, U'\v'};
+        case '\n':
+            return Escape{1, std::nullopt};
+        case '\r':
+            return Escape{rest.substr(1, 1) == "\n" ? 2u : 1u, std::nullopt};
         case 'x': {
             const std::optional<char32_t> value = Hex(rest.substr(1, 2));
             if (!value || rest.size() < 3) return std::nullopt;
@@ -96,7 +104,8 @@ std::optional<Escape> ReadEscape(std::string_view text, std::size_t at) {
             if (!value || rest.size() < 5) return std::nullopt;
             return Escape{5, *value};
         }
-        default: break;
+        default:
+            break;
     }
     if (rest[0] >= '0' && rest[0] <= '7') {
         // Octal, as engines read it outside strict code: \0 to \377.

@@ -36,14 +36,11 @@ project::Layer& Project::AddLayer(const LayerSettings& settings) {
     return layer;
 }
 
-project::Layer& Project::DefaultLayer() {
-    return comp_.layers.empty() ? AddLayer({}) : comp_.layers.front();
-}
+project::Layer& Project::DefaultLayer() { return comp_.layers.empty() ? AddLayer({}) : comp_.layers.front(); }
 
 bool Project::Contains(const project::Layer* layer) const { return layers_.contains(layer); }
 
-project::Mask& Project::AddMask(project::Layer& layer, const project::MaskOutline& outline,
-                                bool roto_bezier) {
+project::Mask& Project::AddMask(project::Layer& layer, const project::MaskOutline& outline, bool roto_bezier) {
     project::Mask& mask = layer.masks.emplace_back();
     mask.name = "Mask " + std::to_string(layer.masks.size());
     mask.roto_bezier = roto_bezier;
@@ -105,8 +102,8 @@ void Project::RenameInExpressions(project::Layer& layer, std::string_view old_na
     const auto rewrite = [&](const StreamTarget& target) {
         project::Stream& stream = *target.stream;
         if (stream.ExpressionSource().empty()) return;
-        const std::optional<std::string> renamed =
-            RenameEffectInExpression(stream.ExpressionSource(), old_name, new_name);
+        const std::optional<std::string> renamed = RenameEffectInExpression(stream.ExpressionSource(), old_name,
+                                                                            new_name);
         if (!renamed) return;
         const bool enabled = stream.HasExpression();
         BindExpression(target, *renamed);
@@ -124,9 +121,7 @@ void Project::RenameInExpressions(project::Layer& layer, std::string_view old_na
     for (project::Mask& mask : layer.masks) rewrite({&layer, &mask.outline, nullptr, 0});
 }
 
-Ticks Project::LayerTimeNow(const project::Layer& layer) const {
-    return project::LayerTime(layer, current_time_);
-}
+Ticks Project::LayerTimeNow(const project::Layer& layer) const { return project::LayerTime(layer, current_time_); }
 
 namespace {
 
@@ -149,11 +144,13 @@ StreamStatus Change(const StreamTarget& target, Ticks time, Set&& set, Project& 
 }  // namespace
 
 StreamStatus Project::SetValue(const StreamTarget& target, Ticks time, const project::StreamValue& value) {
-    return Change(target, time, [&](project::Stream& stream) { return stream.SetValue(time, value); }, *this);
+    return Change(
+        target, time, [&](project::Stream& stream) { return stream.SetValue(time, value); }, *this);
 }
 
 StreamStatus Project::SetKey(const StreamTarget& target, Ticks time, const project::StreamValue& value) {
-    return Change(target, time, [&](project::Stream& stream) { return stream.SetKey(time, value); }, *this);
+    return Change(
+        target, time, [&](project::Stream& stream) { return stream.SetKey(time, value); }, *this);
 }
 
 std::function<void(PF_EffectWorld&)> Project::InputSource(const project::Layer& layer, const World* image) const {
@@ -218,8 +215,7 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
     }
     result.messages.assign(host_.messages().begin() + static_cast<std::ptrdiff_t>(first_message),
                            host_.messages().end());
-    result.info.assign(host_.info_panel().begin() + static_cast<std::ptrdiff_t>(first_info),
-                       host_.info_panel().end());
+    result.info.assign(host_.info_panel().begin() + static_cast<std::ptrdiff_t>(first_info), host_.info_panel().end());
     return result;
 }
 
@@ -239,9 +235,7 @@ void Project::RemoveLastEffect(project::Layer& layer) {
     layer.effects.pop_back();
 }
 
-void Project::Attach(const project::Effect& effect, EffectInstance& instance) {
-    instances_[&effect] = &instance;
-}
+void Project::Attach(const project::Effect& effect, EffectInstance& instance) { instances_[&effect] = &instance; }
 
 void Project::Detach(const project::Effect& effect) { instances_.erase(&effect); }
 

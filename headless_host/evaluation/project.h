@@ -43,7 +43,7 @@ struct LayerSettings {
     std::string name = "Layer";
     A_long width = 64;
     A_long height = 64;
-    project::Ticks start = 0;      // composition time of layer time 0
+    project::Ticks start = 0;       // composition time of layer time 0
     project::Ticks duration = 300;  // in layer time
 };
 
@@ -105,11 +105,9 @@ public:
     project::Layer& DefaultLayer();
     bool Contains(const project::Layer* layer) const;
 
-    project::Mask& AddMask(project::Layer& layer, const project::MaskOutline& outline,
-                           bool roto_bezier = false);
+    project::Mask& AddMask(project::Layer& layer, const project::MaskOutline& outline, bool roto_bezier = false);
     // A mask whose outline has a key at each of the layer times given.
-    project::Mask& AddMask(project::Layer& layer,
-                           const std::map<project::Ticks, project::MaskOutline>& keys,
+    project::Mask& AddMask(project::Layer& layer, const std::map<project::Ticks, project::MaskOutline>& keys,
                            bool roto_bezier = false);
 
     // Applies the loaded effect with that display name (std::out_of_range
@@ -133,10 +131,8 @@ public:
     // Sets a value as the host does at `time` (a key there on a keyframed
     // stream, else the static value), or adds a key. A real change counts
     // for the render loop and for the instance's parameter state.
-    project::StreamStatus SetValue(const StreamTarget& target, project::Ticks time,
-                                   const project::StreamValue& value);
-    project::StreamStatus SetKey(const StreamTarget& target, project::Ticks time,
-                                 const project::StreamValue& value);
+    project::StreamStatus SetValue(const StreamTarget& target, project::Ticks time, const project::StreamValue& value);
+    project::StreamStatus SetKey(const StreamTarget& target, project::Ticks time, const project::StreamValue& value);
     // Expressions set through the AEGP stream suite go to `binder`; with
     // none the host takes no expressions there.
     void SetExpressionBinder(ExpressionBinder binder) { binder_ = std::move(binder); }
@@ -174,8 +170,7 @@ public:
     // while a pass changed the project, up to kMaxPasses passes.
     RenderResult RenderFrame(project::Layer& layer, project::Ticks time);
     // Frames from `from` up to, not including, `to`, one per time_step.
-    std::vector<RenderResult> RenderFrames(project::Layer& layer, project::Ticks from,
-                                           project::Ticks to);
+    std::vector<RenderResult> RenderFrames(project::Layer& layer, project::Ticks from, project::Ticks to);
     std::vector<RenderResult> RenderAllFrames(project::Layer& layer);
 
     // --- For the effect types and instances. ---

@@ -45,12 +45,18 @@ duk_ret_t DescribeError(duk_context* ctx, void*) {
 
 const char* Describe(duk_context* ctx, duk_idx_t at) {
     switch (duk_get_type(ctx, at)) {
-    case DUK_TYPE_UNDEFINED: return "undefined";
-    case DUK_TYPE_NULL: return "null";
-    case DUK_TYPE_BOOLEAN: return "a boolean";
-    case DUK_TYPE_NUMBER: return "a number";
-    case DUK_TYPE_STRING: return "a string";
-    default: break;
+        case DUK_TYPE_UNDEFINED:
+            return "undefined";
+        case DUK_TYPE_NULL:
+            return "null";
+        case DUK_TYPE_BOOLEAN:
+            return "a boolean";
+        case DUK_TYPE_NUMBER:
+            return "a number";
+        case DUK_TYPE_STRING:
+            return "a string";
+        default:
+            break;
     }
     if (duk_is_array(ctx, at)) return "an array";
     if (duk_is_function(ctx, at)) return "a function";
@@ -98,8 +104,9 @@ void PushPoints(duk_context* ctx, const std::vector<ExpressionPoint>& points, bo
     duk_require_stack(ctx, 4);
     duk_push_array(ctx);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        PushPoint(ctx, rounded ? ExpressionPoint{RoundedToFourDecimals(points[i][0]), RoundedToFourDecimals(points[i][1])}
-                               : points[i]);
+        PushPoint(ctx, rounded
+                           ? ExpressionPoint{RoundedToFourDecimals(points[i][0]), RoundedToFourDecimals(points[i][1])}
+                           : points[i]);
         duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(i));
     }
 }

@@ -28,7 +28,11 @@ namespace knotwell::expressions {
 
 namespace {
 
-enum class ValueKind { kNumber, kPoint, kPath };
+enum class ValueKind {
+    kNumber,
+    kPoint,
+    kPath
+};
 
 // What one evaluation asks for and, when it succeeds, gives back.
 struct RunArgs {
@@ -190,9 +194,9 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
     }
     const bool outermost = depth == 0;
     if (outermost) {
-        budget.Arm(std::chrono::duration_cast<HeapBudget::Clock::duration>(
-                       std::chrono::duration<double>(limits.max_seconds)),
-                   limits.max_heap_bytes);
+        budget.Arm(
+            std::chrono::duration_cast<HeapBudget::Clock::duration>(std::chrono::duration<double>(limits.max_seconds)),
+            limits.max_heap_bytes);
     }
     struct EndOfEvaluation {
         HeapBudget& budget;
@@ -205,7 +209,7 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
     duk_context* ctx = Environment(depth);
     if (!duk_check_stack(ctx, 4)) throw ExpressionError("the JavaScript engine ran out of stack");
     ExpressionPath path;
-    const ValueKind kind = std::holds_alternative<double>(value)          ? ValueKind::kNumber
+    const ValueKind kind = std::holds_alternative<double>(value)            ? ValueKind::kNumber
                            : std::holds_alternative<ExpressionPoint>(value) ? ValueKind::kPoint
                                                                             : ValueKind::kPath;
     RunArgs args{source.data(), source.size(), kind, {0, 0}, &path};

@@ -8,7 +8,10 @@
 
 namespace knotwell::expressions {
 
-enum class ExpressionLanguage { kLegacy, kJavaScript };
+enum class ExpressionLanguage {
+    kLegacy,
+    kJavaScript
+};
 
 // The name a project file and the command line give it.
 constexpr std::string_view ExpressionLanguageName(ExpressionLanguage language) {

@@ -33,8 +33,8 @@ using ControlRef = std::variant<std::string, int>;
 
 // Answers effect(effect)(control) with that control's value at the time
 // being evaluated, or with nothing and a message in *error.
-using ControlReader = std::function<std::optional<ExpressionValue>(
-    std::string_view effect, const ControlRef& control, std::string* error)>;
+using ControlReader = std::function<std::optional<ExpressionValue>(std::string_view effect, const ControlRef& control,
+                                                                   std::string* error)>;
 
 // Answers thisProperty.valueAtTime(t), points(t) and the like at another
 // time `t` (composition seconds): the value of the property the expression
@@ -47,8 +47,7 @@ using MaskRef = std::variant<std::string, int>;
 // Answers mask(mask).maskPath's reads: that mask's path after its own
 // expression at time `t` (composition seconds), or nothing and a message in
 // *error.
-using MaskReader =
-    std::function<std::optional<ExpressionPath>(const MaskRef& mask, double t, std::string* error)>;
+using MaskReader = std::function<std::optional<ExpressionPath>(const MaskRef& mask, double t, std::string* error)>;
 
 // What an evaluation reads besides its own value at its own time; a reader
 // left empty fails every read with a message.

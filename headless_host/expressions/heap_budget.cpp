@@ -68,9 +68,7 @@ int HeapBudget::TimedOut(void* data, int from_native_loop) {
     return budget.out_of_time_ ? 1 : 0;
 }
 
-void* BudgetAlloc(void* budget, std::size_t size) {
-    return Resize(static_cast<HeapBudget*>(budget), nullptr, size);
-}
+void* BudgetAlloc(void* budget, std::size_t size) { return Resize(static_cast<HeapBudget*>(budget), nullptr, size); }
 
 void* BudgetRealloc(void* budget, void* block, std::size_t size) {
     if (block && size == 0) {

@@ -53,10 +53,9 @@ Point Acceleration(const Cubic& c, double t) {
 
 // The length of c between a and b by five-point Gauss-Legendre.
 double Gauss(const Cubic& c, double a, double b) {
-    constexpr double kNodes[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
-                                  0.9061798459386640};
-    constexpr double kWeights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
-                                    0.2369268850561891, 0.2369268850561891};
+    constexpr double kNodes[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
+    constexpr double kWeights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
+                                    0.2369268850561891};
     const double half = (b - a) / 2;
     const double middle = (a + b) / 2;
     double sum = 0;

@@ -23,7 +23,15 @@ namespace {
 const char* const kPathLists[3] = {KNOTWELL_PATH_POINTS, KNOTWELL_PATH_IN, KNOTWELL_PATH_OUT};
 
 // The path methods of the reference, by magic.
-enum PathMethod { kPoints, kInTangents, kOutTangents, kIsClosed, kPointOnPath, kTangentOnPath, kNormalOnPath };
+enum PathMethod {
+    kPoints,
+    kInTangents,
+    kOutTangents,
+    kIsClosed,
+    kPointOnPath,
+    kTangentOnPath,
+    kNormalOnPath
+};
 const char* const kMethodNames[7] = {"points",      "inTangents",    "outTangents", "isClosed",
                                      "pointOnPath", "tangentOnPath", "normalOnPath"};
 

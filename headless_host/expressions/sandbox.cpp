@@ -166,8 +166,7 @@ duk_ret_t Forget(duk_context* ctx, void*) {
 
 }  // namespace
 
-duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionLanguage language,
-                             std::string* error) {
+duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionLanguage language, std::string* error) {
     if (!duk_check_stack(heap, 4) || duk_safe_call(heap, &NewEnvironment, &index, 0, 1) != DUK_EXEC_SUCCESS) {
         *error = "the JavaScript engine could not make an environment: " + TakeErrorMessage(heap);
         return nullptr;
@@ -186,8 +185,7 @@ duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionL
 
 bool ForgetEvaluation(duk_context* environment) {
     bool clean = false;
-    if (duk_check_stack(environment, 2) &&
-        duk_safe_call(environment, &Forget, nullptr, 0, 1) == DUK_EXEC_SUCCESS) {
+    if (duk_check_stack(environment, 2) && duk_safe_call(environment, &Forget, nullptr, 0, 1) == DUK_EXEC_SUCCESS) {
         clean = duk_get_boolean(environment, -1);
     }
     duk_pop(environment);

@@ -17,8 +17,7 @@ namespace knotwell::expressions {
 // Environment number `index` of the heap, made, set up, and locked down at
 // the language's level; or null with *error saying why. The heap keeps it
 // until DropEnvironment.
-duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionLanguage language,
-                             std::string* error);
+duk_context* MakeEnvironment(duk_context* heap, duk_uarridx_t index, ExpressionLanguage language, std::string* error);
 
 // After an evaluation in `environment`: deletes the globals it made and
 // tells whether the environment is as it was. When not, drop it.

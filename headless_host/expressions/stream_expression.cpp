@@ -56,8 +56,8 @@ std::string Describe(std::string_view effect, const ControlRef& control) {
 }  // namespace
 
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
-                                         ExpressionTiming timing, const project::Stream& stream,
-                                         StreamReaders readers, std::string where) {
+                                         ExpressionTiming timing, const project::Stream& stream, StreamReaders readers,
+                                         std::string where) {
     const std::string lead = where.empty() ? std::string() : where + ": ";
     return [engine = std::move(engine), source = std::move(source), timing, &stream, readers = std::move(readers),
             lead](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
@@ -69,7 +69,8 @@ project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engin
             const std::optional<project::StreamValue> read_value = readers.control(time, effect, control, error);
             if (!read_value) return std::nullopt;
             std::optional<ExpressionValue> converted = ToExpressionValue(*read_value);
-            if (!converted) *error = Describe(effect, control) + " is a 3-D point or a colour, which expressions cannot read";
+            if (!converted)
+                *error = Describe(effect, control) + " is a 3-D point or a colour, which expressions cannot read";
             return converted;
         };
         read.own = [&](double t, std::string* error) -> std::optional<ExpressionValue> {

@@ -34,8 +34,8 @@ using StreamControlReader = std::function<std::optional<project::StreamValue>(
 // Answers mask(mask).maskPath for a stream's expression: the path of that
 // mask of the layer at layer time `time`, after its own expression, or
 // nothing and a message in *error. It may throw ExpressionError.
-using StreamMaskReader = std::function<std::optional<project::MaskOutline>(
-    project::Ticks time, const MaskRef& mask, std::string* error)>;
+using StreamMaskReader =
+    std::function<std::optional<project::MaskOutline>(project::Ticks time, const MaskRef& mask, std::string* error)>;
 
 // What a stream's expression reads besides its own stream.
 struct StreamReaders {
@@ -48,7 +48,7 @@ struct StreamReaders {
 // layer, effect and control names), when the source fails or the stream
 // holds 3-D points or colours.
 project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
-                                         ExpressionTiming timing, const project::Stream& stream,
-                                         StreamReaders readers, std::string where);
+                                         ExpressionTiming timing, const project::Stream& stream, StreamReaders readers,
+                                         std::string where);
 
 }  // namespace knotwell::expressions

@@ -22,8 +22,7 @@ std::string LastError(const char* what) {
 }
 }  // namespace
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::filesystem::path& path,
-                                                     std::string* error) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::filesystem::path& path, std::string* error) {
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module) {
         if (error) *error = LastError("LoadLibrary");
@@ -38,11 +37,9 @@ void* DynamicLibrary::Symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(native_), name));
 }
 
-std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesystem::path& path,
-                                                               std::string* error) {
+std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesystem::path& path, std::string* error) {
     // As data only: reading the property list must not run the plug-in.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
-                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) {
         if (error) *error = LastError("LoadLibraryEx");
         return std::nullopt;
@@ -64,8 +61,7 @@ const char* PluginExtension() { return ".aex"; }
 
 #else
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::filesystem::path& path,
-                                                     std::string* error) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::filesystem::path& path, std::string* error) {
     void* native = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!native) {
         if (error) *error = dlerror();
@@ -78,8 +74,7 @@ DynamicLibrary::~DynamicLibrary() { dlclose(native_); }
 
 void* DynamicLibrary::Symbol(const char* name) const { return dlsym(native_, name); }
 
-std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesystem::path& path,
-                                                               std::string* error) {
+std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesystem::path& path, std::string* error) {
     std::filesystem::path list = path;
     list.replace_extension(".pipl");
     std::ifstream file(list, std::ios::binary);

@@ -15,8 +15,7 @@ namespace knotwell::host {
 class DynamicLibrary {
 public:
     // Null and a reason in `error` when the library cannot be loaded.
-    static std::unique_ptr<DynamicLibrary> Open(const std::filesystem::path& path,
-                                                std::string* error);
+    static std::unique_ptr<DynamicLibrary> Open(const std::filesystem::path& path, std::string* error);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -32,8 +31,7 @@ private:
 // The property list of the library at `path`, without running any of its
 // code: on Windows its resource of type "PIPL", id 16000; elsewhere the
 // file beside it with the same stem and the extension ".pipl".
-std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesystem::path& path,
-                                                               std::string* error);
+std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesystem::path& path, std::string* error);
 
 // The file extension of plug-in libraries on this system (".aex" or ".so").
 const char* PluginExtension();

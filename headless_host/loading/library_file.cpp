@@ -21,9 +21,7 @@ public:
     std::uint64_t size() const { return size_; }
 
     // Whether [offset, offset + count) lies within the file.
-    bool Holds(std::uint64_t offset, std::uint64_t count) const {
-        return offset <= size_ && count <= size_ - offset;
-    }
+    bool Holds(std::uint64_t offset, std::uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
 
     // `count` bytes at `offset`, or none when they lie outside the file.
     std::optional<std::vector<std::uint8_t>> At(std::uint64_t offset, std::uint64_t count) {
@@ -63,7 +61,7 @@ std::string CutShort(const std::string& what, std::uint64_t offset, std::uint64_
 
 // ---- ELF ----
 
-constexpr std::uint16_t kElfDynamic = 3;  // ET_DYN
+constexpr std::uint16_t kElfDynamic = 3;     // ET_DYN
 constexpr std::uint32_t kSectionNoBits = 8;  // SHT_NOBITS: no bytes in the file
 #if defined(__x86_64__)
 constexpr std::uint16_t kElfMachine = 62;  // EM_X86_64
@@ -139,7 +137,8 @@ std::optional<std::string> CheckPe(FileBytes& file) {
     const std::uint64_t section_count = Number(*pe, 6, 2), optional_size = Number(*pe, 20, 2);
     const std::uint64_t optional_offset = pe_offset + 24;
     const auto optional = file.At(optional_offset, optional_size);
-    if (!optional || optional_size < 64) return CutShort("optional header", optional_offset, optional_size, file.size());
+    if (!optional || optional_size < 64)
+        return CutShort("optional header", optional_offset, optional_size, file.size());
     if (Number(*optional, 0, 2) != kPeOptionalMagic) return "a library of the other Windows word size";
     const std::uint64_t headers_size = Number(*optional, 60, 4);
     if (!file.Holds(0, headers_size)) return CutShort("headers", 0, headers_size, file.size());

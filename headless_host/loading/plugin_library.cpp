@@ -18,8 +18,7 @@ bool Fail(std::string* error, std::string reason) {
 }  // namespace
 
 std::optional<Generation> GenerationOf(const PropertyList& properties, std::string* error) {
-    const std::string declared =
-        InterfaceText({properties.spec_version_major, properties.spec_version_minor});
+    const std::string declared = InterfaceText({properties.spec_version_major, properties.spec_version_minor});
     for (const Generation generation : {Generation::kCurrent, Generation::kLegacy}) {
         // The host runs any minor version of its major one, newer ones too.
         if (properties.spec_version_major != VersionOf(generation).major) continue;
@@ -44,8 +43,7 @@ std::optional<PropertyList> ReadPropertyList(const std::filesystem::path& path, 
     return properties;
 }
 
-std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::filesystem::path& path,
-                                                   std::string* error) {
+std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::filesystem::path& path, std::string* error) {
     std::unique_ptr<PluginLibrary> plugin(new PluginLibrary);
     plugin->path_ = path;
     // Before anything maps it (on Windows, reading the property list does).
@@ -88,8 +86,12 @@ std::vector<InstalledEffect> ScanPluginFolder(const std::filesystem::path& folde
             if (skipped) skipped->push_back({entry.path(), error, false});
             continue;
         }
-        effects.push_back({entry.path(), properties->display_name, properties->category,
-                           properties->match_name, properties->version, *generation,
+        effects.push_back({entry.path(),
+                           properties->display_name,
+                           properties->category,
+                           properties->match_name,
+                           properties->version,
+                           *generation,
                            {properties->spec_version_major, properties->spec_version_minor},
                            properties->unknown_properties});
     }

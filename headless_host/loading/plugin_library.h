@@ -23,15 +23,13 @@ std::optional<Generation> GenerationOf(const PropertyList& properties, std::stri
 // Reads and checks the property list of the library at `path`.
 std::optional<PropertyList> ReadPropertyList(const std::filesystem::path& path, std::string* error);
 
-
 class PluginLibrary {
 public:
     // Null and the reason in `error` when the file does not hold up to its
     // own headers ("refused: ..."; checked before anything maps it), the
     // library cannot be loaded, its property list is missing or invalid,
     // or it lacks the entry point.
-    static std::unique_ptr<PluginLibrary> Open(const std::filesystem::path& path,
-                                               std::string* error);
+    static std::unique_ptr<PluginLibrary> Open(const std::filesystem::path& path, std::string* error);
 
     const std::filesystem::path& path() const { return path_; }
     const PropertyList& properties() const { return properties_; }

@@ -26,13 +26,11 @@ public:
 
     std::size_t size() const { return bytes_.size(); }
 
-    std::span<const std::uint8_t> Take(std::size_t offset, std::size_t length,
-                                       std::string_view what) const {
+    std::span<const std::uint8_t> Take(std::size_t offset, std::size_t length, std::string_view what) const {
         if (offset > bytes_.size() || length > bytes_.size() - offset) {
-            throw ParseFailure{std::string(what) + " needs " + std::to_string(length) +
-                               " bytes at offset " + std::to_string(offset) + ", but only " +
-                               std::to_string(bytes_.size() - std::min(offset, bytes_.size())) +
-                               " are left"};
+            throw ParseFailure{std::string(what) + " needs " + std::to_string(length) + " bytes at offset " +
+                               std::to_string(offset) + ", but only " +
+                               std::to_string(bytes_.size() - std::min(offset, bytes_.size())) + " are left"};
         }
         return bytes_.subspan(offset, length);
     }
@@ -69,8 +67,8 @@ std::string Quoted(std::string_view text) {
 }
 
 // Reads one value of `n` bytes (padding included in `value`) into `list`.
-void ReadValue(const RecordLayout& layout, std::span<const std::uint8_t> value, std::size_t n,
-               const std::string& where, PropertyList& list) {
+void ReadValue(const RecordLayout& layout, std::span<const std::uint8_t> value, std::size_t n, const std::string& where,
+               PropertyList& list) {
     const Bytes bytes(value);
     switch (layout.encoding) {
         case Encoding::kFourCharCode:
@@ -79,9 +77,8 @@ void ReadValue(const RecordLayout& layout, std::span<const std::uint8_t> value, 
         case Encoding::kPascalString: {
             const std::size_t length = value[0];
             Require(pipl::PaddedLength(1 + length) == n,
-                    where + ": a string of " + std::to_string(length) +
-                        " characters takes " + std::to_string(pipl::PaddedLength(1 + length)) +
-                        " bytes, not " + std::to_string(n));
+                    where + ": a string of " + std::to_string(length) + " characters takes " +
+                        std::to_string(pipl::PaddedLength(1 + length)) + " bytes, not " + std::to_string(n));
             Require(AllZero(value.subspan(1 + length)), where + ": padding is not zero");
             // A zero byte would end the text early wherever it is read as C text.
             const auto text = value.subspan(1, length);
@@ -96,8 +93,7 @@ void ReadValue(const RecordLayout& layout, std::span<const std::uint8_t> value, 
             const std::size_t length = static_cast<std::size_t>(end - value.begin());
             Require(pipl::PaddedLength(length + 1) == n,
                     where + ": a string of " + std::to_string(length) + " characters takes " +
-                        std::to_string(pipl::PaddedLength(length + 1)) + " bytes, not " +
-                        std::to_string(n));
+                        std::to_string(pipl::PaddedLength(length + 1)) + " bytes, not " + std::to_string(n));
             Require(AllZero(value.subspan(length)), where + ": padding is not zero");
             list.*layout.text = std::string(value.begin(), end);
             return;
@@ -144,8 +140,7 @@ PropertyList Parse(const Bytes& bytes) {
     std::size_t offset = pipl::kHeaderSize;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string where = "record " + std::to_string(i + 1);
-        Require(bytes.Code(offset, where) == pipl::kVendor,
-                where + ": vendor is not " + Quoted(pipl::kVendor));
+        Require(bytes.Code(offset, where) == pipl::kVendor, where + ": vendor is not " + Quoted(pipl::kVendor));
         const std::string key = bytes.Code(offset + 4, where);
         where += " (" + Quoted(key) + ")";
         Require(bytes.Number(offset + 8, 4, where) == 0, where + ": property id is not zero");
@@ -168,20 +163,17 @@ PropertyList Parse(const Bytes& bytes) {
                 where + ": value length " + std::to_string(n) + " is not allowed");
         ReadValue(*layout, value, n, where, list);
     }
-    Require(offset == bytes.size(), std::to_string(bytes.size() - offset) +
-                                        " bytes follow the last record");
+    Require(offset == bytes.size(), std::to_string(bytes.size() - offset) + " bytes follow the last record");
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        Require(seen[i], i == pipl::kEntryPointRecord
-                             ? std::string("no entry-point record")
-                             : "no " + Quoted(pipl::kRecords[i].key) + " record");
+        Require(seen[i], i == pipl::kEntryPointRecord ? std::string("no entry-point record")
+                                                      : "no " + Quoted(pipl::kRecords[i].key) + " record");
     }
     return list;
 }
 
 }  // namespace
 
-std::optional<PropertyList> ParsePropertyList(std::span<const std::uint8_t> bytes,
-                                              std::string* error) {
+std::optional<PropertyList> ParsePropertyList(std::span<const std::uint8_t> bytes, std::string* error) {
     try {
         return Parse(Bytes(bytes));
     } catch (const ParseFailure& failure) {

@@ -28,7 +28,6 @@ struct PropertyList {
 // length, padding and alignment must be exactly as the plug-ins write them,
 // and nothing may follow the last record.
 // On failure returns nothing and, when `error` is given, says why.
-std::optional<PropertyList> ParsePropertyList(std::span<const std::uint8_t> bytes,
-                                              std::string* error);
+std::optional<PropertyList> ParsePropertyList(std::span<const std::uint8_t> bytes, std::string* error);
 
 }  // namespace knotwell::host

@@ -62,12 +62,10 @@ PF_Err ArbCopy(EffectInstance& instance, const PF_ParamDef& def, PF_ArbitraryH s
     return Made(instance, err, *copy, "copy");
 }
 
-PF_Err ArbUnflatten(EffectInstance& instance, const PF_ParamDef& def, const FlatBytes& bytes,
-                    PF_ArbitraryH* made) {
+PF_Err ArbUnflatten(EffectInstance& instance, const PF_ParamDef& def, const FlatBytes& bytes, PF_ArbitraryH* made) {
     *made = nullptr;
     const PF_Err err = Call(instance, def, PF_Arbitrary_UNFLATTEN_FUNC, [&](PF_ArbParamsExtra& extra) {
-        extra.u.unflatten_func_params = {def.u.arb_d.refconPV, static_cast<A_u_long>(bytes.size()), bytes.data(),
-                                         made};
+        extra.u.unflatten_func_params = {def.u.arb_d.refconPV, static_cast<A_u_long>(bytes.size()), bytes.data(), made};
     });
     return Made(instance, err, *made, "unflatten");
 }

@@ -23,8 +23,7 @@ using FlatBytes = std::vector<unsigned char>;
 PF_Err ArbNew(EffectInstance& instance, const PF_ParamDef& def, PF_ArbitraryH* made);
 PF_Err ArbDispose(EffectInstance& instance, const PF_ParamDef& def, PF_ArbitraryH value);
 PF_Err ArbCopy(EffectInstance& instance, const PF_ParamDef& def, PF_ArbitraryH source, PF_ArbitraryH* copy);
-PF_Err ArbUnflatten(EffectInstance& instance, const PF_ParamDef& def, const FlatBytes& bytes,
-                    PF_ArbitraryH* made);
+PF_Err ArbUnflatten(EffectInstance& instance, const PF_ParamDef& def, const FlatBytes& bytes, PF_ArbitraryH* made);
 // The size query, then the flattening into a buffer of that size; none
 // when either fails.
 std::optional<FlatBytes> ArbFlatten(EffectInstance& instance, const PF_ParamDef& def, PF_ArbitraryH value);

@@ -44,12 +44,18 @@ bool CanVaryInTime(const PF_ParamDef& def) {
 std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer) {
     if (!HoldsValue(def.param_type)) return 0.0;
     switch (def.param_type) {
-        case PF_Param_SLIDER: return static_cast<double>(def.u.sd.value);
-        case PF_Param_FIX_SLIDER: return static_cast<double>(def.u.fd.value) / PF_Fixed_ONE;
-        case PF_Param_FLOAT_SLIDER: return def.u.fs_d.value;
-        case PF_Param_ANGLE: return static_cast<double>(def.u.ad.value) / PF_Fixed_ONE;
-        case PF_Param_CHECKBOX: return static_cast<double>(def.u.bd.value);
-        case PF_Param_POPUP: return static_cast<double>(def.u.pd.value);
+        case PF_Param_SLIDER:
+            return static_cast<double>(def.u.sd.value);
+        case PF_Param_FIX_SLIDER:
+            return static_cast<double>(def.u.fd.value) / PF_Fixed_ONE;
+        case PF_Param_FLOAT_SLIDER:
+            return def.u.fs_d.value;
+        case PF_Param_ANGLE:
+            return static_cast<double>(def.u.ad.value) / PF_Fixed_ONE;
+        case PF_Param_CHECKBOX:
+            return static_cast<double>(def.u.bd.value);
+        case PF_Param_POPUP:
+            return static_cast<double>(def.u.pd.value);
         case PF_Param_POINT:
             return AEGP_TwoDVal{static_cast<double>(def.u.td.x_value) / PF_Fixed_ONE,
                                 static_cast<double>(def.u.td.y_value) / PF_Fixed_ONE};
@@ -60,10 +66,14 @@ std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double
             return AEGP_ColorVal{static_cast<double>(color.alpha), static_cast<double>(color.red),
                                  static_cast<double>(color.green), static_cast<double>(color.blue)};
         }
-        case PF_Param_LAYER: return def.u.ld.dephault == PF_LayerDefault_MYSELF ? own_layer : 0.0;
-        case PF_Param_PATH: return static_cast<double>(std::max<A_long>(def.u.path_d.dephault, 0));
-        case PF_Param_ARBITRARY_DATA: return 0.0;
-        default: return std::nullopt;
+        case PF_Param_LAYER:
+            return def.u.ld.dephault == PF_LayerDefault_MYSELF ? own_layer : 0.0;
+        case PF_Param_PATH:
+            return static_cast<double>(std::max<A_long>(def.u.path_d.dephault, 0));
+        case PF_Param_ARBITRARY_DATA:
+            return 0.0;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -101,14 +111,29 @@ void StoreValue(const project::StreamValue& value, double scale_x, double scale_
     }
     const double number = std::get<double>(value);
     switch (def.param_type) {
-        case PF_Param_SLIDER: def.u.sd.value = Whole(number); break;
-        case PF_Param_FIX_SLIDER: def.u.fd.value = Fixed(number); break;
-        case PF_Param_FLOAT_SLIDER: def.u.fs_d.value = number; break;
-        case PF_Param_ANGLE: def.u.ad.value = Fixed(number); break;
-        case PF_Param_CHECKBOX: def.u.bd.value = Whole(number) != 0; break;
-        case PF_Param_POPUP: def.u.pd.value = Whole(number); break;
-        case PF_Param_PATH: def.u.path_d.path_id = static_cast<PF_PathID>(std::max<A_long>(Whole(number), 0)); break;
-        default: break;
+        case PF_Param_SLIDER:
+            def.u.sd.value = Whole(number);
+            break;
+        case PF_Param_FIX_SLIDER:
+            def.u.fd.value = Fixed(number);
+            break;
+        case PF_Param_FLOAT_SLIDER:
+            def.u.fs_d.value = number;
+            break;
+        case PF_Param_ANGLE:
+            def.u.ad.value = Fixed(number);
+            break;
+        case PF_Param_CHECKBOX:
+            def.u.bd.value = Whole(number) != 0;
+            break;
+        case PF_Param_POPUP:
+            def.u.pd.value = Whole(number);
+            break;
+        case PF_Param_PATH:
+            def.u.path_d.path_id = static_cast<PF_PathID>(std::max<A_long>(Whole(number), 0));
+            break;
+        default:
+            break;
     }
 }
 

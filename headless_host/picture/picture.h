@@ -23,7 +23,7 @@ struct PictureMask {
 };
 
 struct PicturePanel {
-    std::string title;  // e.g. "Live (instances driving)", "Baked (keyframes)"
+    std::string title;               // e.g. "Live (instances driving)", "Baked (keyframes)"
     std::vector<PictureMask> masks;  // the same mask at the same index in every panel
     // Per frame: the rendered image beneath the masks as a PNG file's
     // bytes, or empty for none.

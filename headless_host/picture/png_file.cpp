@@ -43,7 +43,8 @@ project::PicturePixels DecodePng(std::string_view bytes) {
         stbi_load_16_from_memory(data, size, &width, &height, &channels, 4), &stbi_image_free);
     if (!decoded) throw std::runtime_error(std::string("cannot decode the picture (") + stbi_failure_reason() + ")");
     project::PicturePixels pixels{width, height, {}};
-    pixels.rgba.assign(decoded.get(), decoded.get() + 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    pixels.rgba.assign(decoded.get(),
+                       decoded.get() + 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return pixels;
 }
 
@@ -54,7 +55,9 @@ std::string Base64(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t left = bytes.size() - i;
         const unsigned long group = static_cast<unsigned long>(static_cast<unsigned char>(bytes[i])) << 16 |
-                                    (left > 1 ? static_cast<unsigned long>(static_cast<unsigned char>(bytes[i + 1])) << 8 : 0) |
+                                    (left > 1
+                                         ? static_cast<unsigned long>(static_cast<unsigned char>(bytes[i + 1])) << 8
+                                         : 0) |
                                     (left > 2 ? static_cast<unsigned char>(bytes[i + 2]) : 0);
         text += kDigits[group >> 18 & 63];
         text += kDigits[group >> 12 & 63];

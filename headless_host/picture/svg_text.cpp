@@ -32,22 +32,32 @@ std::string EscapeXml(std::string_view text) {
     out.reserve(text.size());
     while (!text.empty()) {
         switch (text.front()) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: {
-            const std::size_t length = Utf8Length(text);
-            if (length == 0) {
-                out += '?';
-                text.remove_prefix(1);
-            } else {
-                out.append(text.substr(0, length));
-                text.remove_prefix(length);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default: {
+                const std::size_t length = Utf8Length(text);
+                if (length == 0) {
+                    out += '?';
+                    text.remove_prefix(1);
+                } else {
+                    out.append(text.substr(0, length));
+                    text.remove_prefix(length);
+                }
+                continue;
             }
-            continue;
-        }
         }
         text.remove_prefix(1);
     }

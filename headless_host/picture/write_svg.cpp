@@ -114,8 +114,8 @@ void DrawHandles(std::string& svg, const View& view, const AEGP_MaskVertex& v) {
     }
 }
 
-void DrawMask(std::string& svg, const View& view, const PictureMask& mask, std::size_t index,
-              std::size_t frame, const std::string& label) {
+void DrawMask(std::string& svg, const View& view, const PictureMask& mask, std::size_t index, std::size_t frame,
+              const std::string& label) {
     if (frame >= mask.frames.size()) return;
     std::vector<const AEGP_MaskVertex*> vertices;
     std::vector<bool> driven;
@@ -145,14 +145,13 @@ void DrawMask(std::string& svg, const View& view, const PictureMask& mask, std::
     svg += "</g></g>";
 }
 
-std::string Text(double x, double y, double size, const char* colour, std::string_view text,
-                 const char* extra = "") {
-    return "<text x=\"" + SvgNumber(x) + "\" y=\"" + SvgNumber(y) + "\" font-size=\"" + SvgNumber(size) +
-           "\" fill=\"" + colour + "\"" + extra + ">" + EscapeXml(text) + "</text>";
+std::string Text(double x, double y, double size, const char* colour, std::string_view text, const char* extra = "") {
+    return "<text x=\"" + SvgNumber(x) + "\" y=\"" + SvgNumber(y) + "\" font-size=\"" + SvgNumber(size) + "\" fill=\"" +
+           colour + "\"" + extra + ">" + EscapeXml(text) + "</text>";
 }
 
-void DrawCell(std::string& svg, const Picture& picture, const PicturePanel& panel, const View& view,
-              std::size_t frame, double x, double y) {
+void DrawCell(std::string& svg, const Picture& picture, const PicturePanel& panel, const View& view, std::size_t frame,
+              double x, double y) {
     const std::string label = FrameLabel(picture, frame);
     svg += "<g class=\"frame\" transform=\"translate(" + SvgNumber(x) + "," + SvgNumber(y) + ")\">";
     svg += "<rect width=\"" + SvgNumber(view.width) + "\" height=\"" + SvgNumber(view.height) +
@@ -212,12 +211,11 @@ double DrawLegend(std::string& svg, const Picture& picture, double y, double wid
     }
     const double handles = place(26 + TextWidth("driven vertex and its tangent handles", 12));
     svg += "<g stroke=\"" + std::string(kAccent) + "\" fill=\"" + kAccent + "\"><line x1=\"" + SvgNumber(handles) +
-           "\" y1=\"" + SvgNumber(row - 4) + "\" x2=\"" + SvgNumber(handles + 18) + "\" y2=\"" +
-           SvgNumber(row - 4) + "\"/><circle cx=\"" + SvgNumber(handles) + "\" cy=\"" + SvgNumber(row - 4) +
-           "\" r=\"2.2\"/><circle cx=\"" + SvgNumber(handles + 18) + "\" cy=\"" + SvgNumber(row - 4) +
-           "\" r=\"2.2\"/><circle cx=\"" + SvgNumber(handles + 9) + "\" cy=\"" + SvgNumber(row - 4) +
-           "\" r=\"4.2\"/></g><circle cx=\"" + SvgNumber(handles + 9) + "\" cy=\"" + SvgNumber(row - 4) +
-           "\" r=\"2.8\" fill=\"#495057\"/>";
+           "\" y1=\"" + SvgNumber(row - 4) + "\" x2=\"" + SvgNumber(handles + 18) + "\" y2=\"" + SvgNumber(row - 4) +
+           "\"/><circle cx=\"" + SvgNumber(handles) + "\" cy=\"" + SvgNumber(row - 4) + "\" r=\"2.2\"/><circle cx=\"" +
+           SvgNumber(handles + 18) + "\" cy=\"" + SvgNumber(row - 4) + "\" r=\"2.2\"/><circle cx=\"" +
+           SvgNumber(handles + 9) + "\" cy=\"" + SvgNumber(row - 4) + "\" r=\"4.2\"/></g><circle cx=\"" +
+           SvgNumber(handles + 9) + "\" cy=\"" + SvgNumber(row - 4) + "\" r=\"2.8\" fill=\"#495057\"/>";
     svg += Text(handles + 24, row, 12, "#212529", "driven vertex and its tangent handles");
     return row - y + 18;
 }
@@ -228,8 +226,9 @@ std::vector<std::size_t> ChooseFrames(std::size_t count) {
     std::vector<std::size_t> chosen;
     const std::size_t shown = std::min(count, kMaxFrameColumns);
     for (std::size_t i = 0; i < shown; ++i) {
-        chosen.push_back(shown == 1 ? 0 : static_cast<std::size_t>(std::llround(
-                                              static_cast<double>(i) * (count - 1) / (shown - 1))));
+        chosen.push_back(
+            shown == 1 ? 0
+                       : static_cast<std::size_t>(std::llround(static_cast<double>(i) * (count - 1) / (shown - 1))));
     }
     return chosen;
 }
@@ -246,8 +245,7 @@ std::string WriteSvg(const Picture& picture) {
     double y = kMargin + 60;
     y += DrawLegend(body, picture, y, width) + 8;
     for (const PicturePanel& panel : picture.panels) {
-        body += "<g class=\"panel\">" +
-                Text(kMargin, y + 14, 14, "#212529", panel.title, " font-weight=\"bold\"");
+        body += "<g class=\"panel\">" + Text(kMargin, y + 14, 14, "#212529", panel.title, " font-weight=\"bold\"");
         y += 24;
         for (std::size_t column = 0; column < frames.size(); ++column) {
             DrawCell(body, picture, panel, view, frames[column], kMargin + column * (view.width + kGap), y);
@@ -259,12 +257,15 @@ std::string WriteSvg(const Picture& picture) {
     const double height = y + kMargin - 16;
 
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + SvgNumber(width) + "\" height=\"" +
-           SvgNumber(height) + "\" viewBox=\"0 0 " + SvgNumber(width) + " " + SvgNumber(height) +
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           SvgNumber(width) + "\" height=\"" + SvgNumber(height) + "\" viewBox=\"0 0 " + SvgNumber(width) + " " +
+           SvgNumber(height) +
            "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
-           "<defs><clipPath id=\"cell\"><rect width=\"" + SvgNumber(view.width) + "\" height=\"" +
-           SvgNumber(view.height) + "\"/></clipPath></defs>\n"
-           "<rect width=\"100%\" height=\"100%\" fill=\"#f8f9fa\"/>\n" + body + "\n</svg>\n";
+           "<defs><clipPath id=\"cell\"><rect width=\"" +
+           SvgNumber(view.width) + "\" height=\"" + SvgNumber(view.height) +
+           "\"/></clipPath></defs>\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"#f8f9fa\"/>\n" +
+           body + "\n</svg>\n";
 }
 
 }  // namespace knotwell::picture

@@ -34,8 +34,8 @@ ColorTriple HlsOf(const ColorTriple& rgb) {
 ColorTriple RgbOfHls(const ColorTriple& hls) {
     const double hue = hls.first, lightness = hls.second, saturation = hls.third;
     if (saturation == 0) return {lightness, lightness, lightness};
-    const double high =
-        lightness <= 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+    const double high = lightness <= 0.5 ? lightness * (1 + saturation)
+                                         : lightness + saturation - lightness * saturation;
     const double low = 2 * lightness - high;
     return {HueChannel(low, high, hue + 1.0 / 3), HueChannel(low, high, hue), HueChannel(low, high, hue - 1.0 / 3)};
 }

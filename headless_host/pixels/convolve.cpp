@@ -19,9 +19,7 @@ constexpr PF_KernelFlags kKnownFlags = PF_KernelFlag_1D | PF_KernelFlag_NORMALIZ
                                        PF_KernelFlag_ALPHA_WEIGHT_CONVOLVE;
 
 // What an element of 1 stands for, by the element type.
-double Unit(PF_KernelFlags flags) {
-    return (flags & kElementType) == PF_KernelFlag_USE_FIXED ? PF_Fixed_ONE : 255.0;
-}
+double Unit(PF_KernelFlags flags) { return (flags & kElementType) == PF_KernelFlag_USE_FIXED ? PF_Fixed_ONE : 255.0; }
 
 // The kernel's elements as weights, 1 for an element of Unit.
 std::vector<double> Weights(const void* kernel, A_long count, PF_KernelFlags flags) {
@@ -29,9 +27,14 @@ std::vector<double> Weights(const void* kernel, A_long count, PF_KernelFlags fla
     const double unit = Unit(flags);
     for (A_long i = 0; i < count; ++i) {
         switch (flags & kElementType) {
-            case PF_KernelFlag_USE_CHAR: weights[i] = static_cast<const A_u_char*>(kernel)[i] / unit; break;
-            case PF_KernelFlag_USE_FIXED: weights[i] = static_cast<const PF_Fixed*>(kernel)[i] / unit; break;
-            default: weights[i] = static_cast<const A_long*>(kernel)[i] / unit;
+            case PF_KernelFlag_USE_CHAR:
+                weights[i] = static_cast<const A_u_char*>(kernel)[i] / unit;
+                break;
+            case PF_KernelFlag_USE_FIXED:
+                weights[i] = static_cast<const PF_Fixed*>(kernel)[i] / unit;
+                break;
+            default:
+                weights[i] = static_cast<const A_long*>(kernel)[i] / unit;
         }
     }
     if ((flags & PF_KernelFlag_NORMALIZED) != 0) {
@@ -47,9 +50,14 @@ std::vector<double> Weights(const void* kernel, A_long count, PF_KernelFlags fla
 void WriteElement(void* kernel, A_long i, double weight, PF_KernelFlags flags) {
     const double element = std::round(weight * Unit(flags));
     switch (flags & kElementType) {
-        case PF_KernelFlag_USE_CHAR: static_cast<A_u_char*>(kernel)[i] = static_cast<A_u_char>(std::clamp(element, 0.0, 255.0)); break;
-        case PF_KernelFlag_USE_FIXED: static_cast<PF_Fixed*>(kernel)[i] = static_cast<PF_Fixed>(element); break;
-        default: static_cast<A_long*>(kernel)[i] = static_cast<A_long>(element);
+        case PF_KernelFlag_USE_CHAR:
+            static_cast<A_u_char*>(kernel)[i] = static_cast<A_u_char>(std::clamp(element, 0.0, 255.0));
+            break;
+        case PF_KernelFlag_USE_FIXED:
+            static_cast<PF_Fixed*>(kernel)[i] = static_cast<PF_Fixed>(element);
+            break;
+        default:
+            static_cast<A_long*>(kernel)[i] = static_cast<A_long>(element);
     }
 }
 
@@ -81,7 +89,7 @@ PF_Err ConvolvePixels(const PF_EffectWorld* src, const PF_Rect* area, const Kern
 
     const auto source = [&](A_long x, A_long y) {
         return x >= 0 && y >= 0 && x < src->width && y < src->height ? ChannelsOf(*PixelAt<Pixel>(src, x, y))
-                                                                      : Channels{};
+                                                                     : Channels{};
     };
     return OnAllCores(rect.bottom - rect.top, [&](A_long, A_long begin, A_long end) -> PF_Err {
         for (A_long y = rect.top + begin; y < rect.top + end; ++y) {
@@ -112,8 +120,7 @@ PF_Err ConvolvePixels(const PF_EffectWorld* src, const PF_Rect* area, const Kern
 
 template PF_Err ConvolvePixels<PF_Pixel8>(const PF_EffectWorld*, const PF_Rect*, const Kernels&, PF_EffectWorld*);
 template PF_Err ConvolvePixels<PF_Pixel16>(const PF_EffectWorld*, const PF_Rect*, const Kernels&, PF_EffectWorld*);
-template PF_Err ConvolvePixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_Rect*, const Kernels&,
-                                              PF_EffectWorld*);
+template PF_Err ConvolvePixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_Rect*, const Kernels&, PF_EffectWorld*);
 
 PF_Err MakeGaussianKernel(double radius, PF_KernelFlags flags, double multiplier, A_long* diameter, void* kernel) {
     // The square kernel of the largest radius still has its element count in an A_long.

@@ -53,7 +53,10 @@ PF_Err OnAllCores(A_long count, const std::function<PF_Err(A_long worker, A_long
     for (std::size_t w = 1; w < shares.size(); ++w) {
         HANDLE thread = CreateThread(nullptr, 0, RunShare, &shares[w], 0, nullptr);
         // No thread to be had: this one does the share itself.
-        if (thread) threads.push_back(thread); else shares[w].Run();
+        if (thread)
+            threads.push_back(thread);
+        else
+            shares[w].Run();
     }
     shares.front().Run();
     for (HANDLE thread : threads) {

@@ -13,7 +13,8 @@ PF_Err FillPixels(const Pixel* color, const PF_Rect* rect, PF_EffectWorld* world
     const Pixel value = color ? *color : Pixel{};
     const PF_Rect area = WithinImage(rect, *world);
     for (A_long y = area.top; y < area.bottom; ++y) {
-        if (area.left < area.right) std::fill(PixelAt<Pixel>(world, area.left, y), PixelAt<Pixel>(world, area.right, y), value);
+        if (area.left < area.right)
+            std::fill(PixelAt<Pixel>(world, area.left, y), PixelAt<Pixel>(world, area.right, y), value);
     }
     return PF_Err_NONE;
 }

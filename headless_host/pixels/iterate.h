@@ -24,8 +24,7 @@ PF_Err IteratePixels(const PF_EffectWorld* src, const PF_Rect* area, const PF_Po
 // of `src` at the same place through its table of 256 entries, a null
 // table leaving the channel as it is; 8 bits a channel only. The same
 // errors as IteratePixels.
-PF_Err LookUpPixels(const PF_EffectWorld* src, const PF_Rect* area, const A_u_char* const luts[4],
-                    PF_EffectWorld* dst);
+PF_Err LookUpPixels(const PF_EffectWorld* src, const PF_Rect* area, const A_u_char* const luts[4], PF_EffectWorld* dst);
 
 // `fn` for every step of `iterations`, spread over the cores; each thread
 // passes its own index.

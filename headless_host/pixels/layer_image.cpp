@@ -57,14 +57,8 @@ void WriteRgba(PF_EffectWorld& world, PF_PixelFormat format, A_long x, A_long y,
     }
 }
 
-constexpr std::array<std::array<float, 3>, 8> kBars{{{1, 1, 1},
-                                                     {1, 1, 0},
-                                                     {0, 1, 1},
-                                                     {0, 1, 0},
-                                                     {1, 0, 1},
-                                                     {1, 0, 0},
-                                                     {0, 0, 1},
-                                                     {0, 0, 0}}};
+constexpr std::array<std::array<float, 3>, 8> kBars{
+    {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}};
 
 // The test pattern at full-resolution pixel (x, y) of a w x h layer.
 Rgba PatternAt(A_long x, A_long y, A_long w, A_long h) {
@@ -103,9 +97,7 @@ struct Painter {
     }
 };
 
-PF_PixelFormat FormatOf(const PF_EffectWorld& world) {
-    return PixelFormatOf(&world).value_or(PF_PixelFormat_ARGB32);
-}
+PF_PixelFormat FormatOf(const PF_EffectWorld& world) { return PixelFormatOf(&world).value_or(PF_PixelFormat_ARGB32); }
 
 }  // namespace
 
@@ -161,8 +153,8 @@ FrameImage Shrunk(const FrameImage& image, int max_width, int max_height) {
     if (image.width <= max_width && image.height <= max_height) return image;
     const double scale = std::min(static_cast<double>(max_width) / image.width,
                                   static_cast<double>(max_height) / image.height);
-    FrameImage small{std::max(1, static_cast<int>(image.width * scale)), std::max(1, static_cast<int>(image.height * scale)),
-                     {}};
+    FrameImage small{
+        std::max(1, static_cast<int>(image.width * scale)), std::max(1, static_cast<int>(image.height * scale)), {}};
     small.rgba.reserve(4 * static_cast<std::size_t>(small.width) * static_cast<std::size_t>(small.height));
     for (int y = 0; y < small.height; ++y) {
         const int y0 = y * image.height / small.height, y1 = std::max(y0 + 1, (y + 1) * image.height / small.height);
@@ -177,7 +169,8 @@ FrameImage Shrunk(const FrameImage& image, int max_width, int max_height) {
                 }
             }
             const unsigned long count = static_cast<unsigned long>((y1 - y0) * (x1 - x0));
-            for (const unsigned long channel : sum) small.rgba.push_back(static_cast<std::uint8_t>((channel + count / 2) / count));
+            for (const unsigned long channel : sum)
+                small.rgba.push_back(static_cast<std::uint8_t>((channel + count / 2) / count));
         }
     }
     return small;

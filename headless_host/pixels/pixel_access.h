@@ -46,10 +46,14 @@ PF_Err AtDepthOf(const PF_EffectWorld* world, Work&& work) {
     const std::optional<PF_PixelFormat> format = PixelFormatOf(world);
     if (!format) return PF_Err_BAD_CALLBACK_PARAM;
     switch (*format) {
-        case PF_PixelFormat_ARGB32: return work(PF_Pixel8{});
-        case PF_PixelFormat_ARGB64: return work(PF_Pixel16{});
-        case PF_PixelFormat_ARGB128: return work(PF_PixelFloat{});
-        default: return PF_Err_BAD_CALLBACK_PARAM;
+        case PF_PixelFormat_ARGB32:
+            return work(PF_Pixel8{});
+        case PF_PixelFormat_ARGB64:
+            return work(PF_Pixel16{});
+        case PF_PixelFormat_ARGB128:
+            return work(PF_PixelFloat{});
+        default:
+            return PF_Err_BAD_CALLBACK_PARAM;
     }
 }
 

@@ -46,7 +46,6 @@ PF_Err PremultiplyPixels(const PF_EffectWorld* src, const Pixel* matte, bool for
 
 template PF_Err PremultiplyPixels<PF_Pixel8>(const PF_EffectWorld*, const PF_Pixel8*, bool, PF_EffectWorld*);
 template PF_Err PremultiplyPixels<PF_Pixel16>(const PF_EffectWorld*, const PF_Pixel16*, bool, PF_EffectWorld*);
-template PF_Err PremultiplyPixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_PixelFloat*, bool,
-                                                 PF_EffectWorld*);
+template PF_Err PremultiplyPixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_PixelFloat*, bool, PF_EffectWorld*);
 
 }  // namespace knotwell::host

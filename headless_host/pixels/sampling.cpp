@@ -58,10 +58,9 @@ Channels BilinearAt(const PF_EffectWorld& src, double x, double y) {
     const double left = std::floor(x), top = std::floor(y);
     const double right_part = x - left, lower_part = y - top;
     AlphaWeighted sum;
-    for (const auto& [dx, dy, weight] : {std::tuple{0, 0, (1 - right_part) * (1 - lower_part)},
-                                         std::tuple{1, 0, right_part * (1 - lower_part)},
-                                         std::tuple{0, 1, (1 - right_part) * lower_part},
-                                         std::tuple{1, 1, right_part * lower_part}}) {
+    for (const auto& [dx, dy, weight] :
+         {std::tuple{0, 0, (1 - right_part) * (1 - lower_part)}, std::tuple{1, 0, right_part * (1 - lower_part)},
+          std::tuple{0, 1, (1 - right_part) * lower_part}, std::tuple{1, 1, right_part * lower_part}}) {
         // A pixel of no weight is not read: on a pixel's centre only it counts.
         if (weight > 0) sum.Add(At<Pixel>(src, left + dx, top + dy), weight);
     }
@@ -98,16 +97,16 @@ PF_Err SamplePixel(Sampling sampling, PF_Fixed x, PF_Fixed y, const PF_SampPB* p
             break;
         case Sampling::kArea:
             *dst = PixelFrom<Pixel>(AreaAt<Pixel>(src, at_x, at_y, params->x_radius / double{PF_Fixed_ONE},
-                                                params->y_radius / double{PF_Fixed_ONE}));
+                                                  params->y_radius / double{PF_Fixed_ONE}));
             break;
     }
     return PF_Err_NONE;
 }
 
-#define KNOTWELL_SAMPLING_AT(Pixel)                                                                            \
-    template Channels NearestAt<Pixel>(const PF_EffectWorld&, double, double);                                \
-    template Channels BilinearAt<Pixel>(const PF_EffectWorld&, double, double);                               \
-    template Channels AreaAt<Pixel>(const PF_EffectWorld&, double, double, double, double);                   \
+#define KNOTWELL_SAMPLING_AT(Pixel)                                                         \
+    template Channels NearestAt<Pixel>(const PF_EffectWorld&, double, double);              \
+    template Channels BilinearAt<Pixel>(const PF_EffectWorld&, double, double);             \
+    template Channels AreaAt<Pixel>(const PF_EffectWorld&, double, double, double, double); \
     template PF_Err SamplePixel<Pixel>(Sampling, PF_Fixed, PF_Fixed, const PF_SampPB*, Pixel*);
 KNOTWELL_SAMPLING_AT(PF_Pixel8)
 KNOTWELL_SAMPLING_AT(PF_Pixel16)

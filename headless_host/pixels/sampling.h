@@ -35,7 +35,11 @@ Channels BilinearAt(const PF_EffectWorld& src, double x, double y);
 template <class Pixel>
 Channels AreaAt(const PF_EffectWorld& src, double x, double y, double x_radius, double y_radius);
 
-enum class Sampling { kNearest, kBilinear, kArea };
+enum class Sampling {
+    kNearest,
+    kBilinear,
+    kArea
+};
 
 // `params->src` sampled at the 16.16 position x, y into `dst`, the area's
 // radii from `params`. PF_Err_BAD_CALLBACK_PARAM for no record or

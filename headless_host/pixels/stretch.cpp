@@ -38,8 +38,7 @@ std::vector<Tap> Taps(A_long source_count, A_long dest_count) {
 }  // namespace
 
 template <class Pixel>
-PF_Err StretchPixels(const PF_EffectWorld* src, const PF_Rect* src_rect, const PF_Rect* dst_rect,
-                     PF_EffectWorld* dst) {
+PF_Err StretchPixels(const PF_EffectWorld* src, const PF_Rect* src_rect, const PF_Rect* dst_rect, PF_EffectWorld* dst) {
     if (!HoldsPixelsOf<Pixel>(src) || !HoldsPixelsOf<Pixel>(dst)) return PF_Err_BAD_CALLBACK_PARAM;
     const PF_Rect from = src_rect ? *src_rect : WithinImage(nullptr, *src);
     const PF_Rect to = dst_rect ? *dst_rect : WithinImage(nullptr, *dst);
@@ -56,8 +55,8 @@ PF_Err StretchPixels(const PF_EffectWorld* src, const PF_Rect* src_rect, const P
                 const Channels corners[4] = {ChannelsOf(upper[column.first]), ChannelsOf(upper[column.second]),
                                              ChannelsOf(lower[column.first]), ChannelsOf(lower[column.second])};
                 const double weights[4] = {(1 - column.weight) * (1 - rows[y].weight),
-                                           column.weight * (1 - rows[y].weight),
-                                           (1 - column.weight) * rows[y].weight, column.weight * rows[y].weight};
+                                           column.weight * (1 - rows[y].weight), (1 - column.weight) * rows[y].weight,
+                                           column.weight * rows[y].weight};
                 Channels sampled{};
                 for (int corner = 0; corner < 4; ++corner) {
                     for (int c = 0; c < 4; ++c) sampled[c] += corners[corner][c] * weights[corner];
@@ -71,7 +70,6 @@ PF_Err StretchPixels(const PF_EffectWorld* src, const PF_Rect* src_rect, const P
 
 template PF_Err StretchPixels<PF_Pixel8>(const PF_EffectWorld*, const PF_Rect*, const PF_Rect*, PF_EffectWorld*);
 template PF_Err StretchPixels<PF_Pixel16>(const PF_EffectWorld*, const PF_Rect*, const PF_Rect*, PF_EffectWorld*);
-template PF_Err StretchPixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_Rect*, const PF_Rect*,
-                                             PF_EffectWorld*);
+template PF_Err StretchPixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_Rect*, const PF_Rect*, PF_EffectWorld*);
 
 }  // namespace knotwell::host

@@ -12,7 +12,6 @@ namespace knotwell::host {
 // otherwise, or when an image has no pixels of this depth. `src` may not be
 // `dst` unless the rectangles are apart.
 template <class Pixel>
-PF_Err StretchPixels(const PF_EffectWorld* src, const PF_Rect* src_rect, const PF_Rect* dst_rect,
-                     PF_EffectWorld* dst);
+PF_Err StretchPixels(const PF_EffectWorld* src, const PF_Rect* src_rect, const PF_Rect* dst_rect, PF_EffectWorld* dst);
 
 }  // namespace knotwell::host

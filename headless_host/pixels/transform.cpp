@@ -49,8 +49,7 @@ PF_Err TransformPixels(PF_Quality quality, const PF_EffectWorld* src, double opa
                     const double w = x * m[0][2] + y * m[1][2] + m[2][2];
                     const double u = (x * m[0][0] + y * m[1][0] + m[2][0]) / w;
                     const double v = (x * m[0][1] + y * m[1][1] + m[2][1]) / w;
-                    blur.Add(w != 0 && std::isfinite(u) && std::isfinite(v) ? sample(*src, u, v) : Channels{},
-                             1);
+                    blur.Add(w != 0 && std::isfinite(u) && std::isfinite(v) ? sample(*src, u, v) : Channels{}, 1);
                 }
                 Channels over = blur.Average();
                 over[0] *= opacity;

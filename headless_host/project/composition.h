@@ -71,8 +71,6 @@ inline std::size_t LayerIndex(const Composition& comp, const Layer& layer) {
     return comp.layers.size();
 }
 
-inline Ticks LayerTime(const Layer& layer, Ticks comp_time) {
-    return comp_time - layer.start;
-}
+inline Ticks LayerTime(const Layer& layer, Ticks comp_time) { return comp_time - layer.start; }
 
 }  // namespace knotwell::project

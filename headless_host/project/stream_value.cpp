@@ -8,9 +8,7 @@
 namespace knotwell::project {
 namespace {
 
-double Lerp(double a, double b, double f) {
-    return a + (b - a) * f;
-}
+double Lerp(double a, double b, double f) { return a + (b - a) * f; }
 
 AEGP_TwoDVal Lerp(const AEGP_TwoDVal& a, const AEGP_TwoDVal& b, double f) {
     return {Lerp(a.x, b.x, f), Lerp(a.y, b.y, f)};
@@ -70,9 +68,7 @@ A_long NumSegments(const MaskOutline& outline) {
     return outline.open ? std::max<A_long>(count - 1, 0) : count;
 }
 
-bool SameKind(const StreamValue& a, const StreamValue& b) {
-    return a.index() == b.index();
-}
+bool SameKind(const StreamValue& a, const StreamValue& b) { return a.index() == b.index(); }
 
 bool SameValue(const StreamValue& a, const StreamValue& b) {
     if (!SameKind(a, b)) {
@@ -96,20 +92,17 @@ bool SameValue(const StreamValue& a, const StreamValue& b) {
     }
     const auto& x = std::get<MaskOutline>(a);
     const auto& y = std::get<MaskOutline>(b);
-    return x.open == y.open &&
-           std::equal(x.vertices.begin(), x.vertices.end(), y.vertices.begin(), y.vertices.end(),
-                      [](const AEGP_MaskVertex& v, const AEGP_MaskVertex& w) {
-                          return v.x == w.x && v.y == w.y && v.tan_in_x == w.tan_in_x &&
-                                 v.tan_in_y == w.tan_in_y && v.tan_out_x == w.tan_out_x &&
-                                 v.tan_out_y == w.tan_out_y;
-                      });
+    return x.open == y.open && std::equal(x.vertices.begin(), x.vertices.end(), y.vertices.begin(), y.vertices.end(),
+                                          [](const AEGP_MaskVertex& v, const AEGP_MaskVertex& w) {
+                                              return v.x == w.x && v.y == w.y && v.tan_in_x == w.tan_in_x &&
+                                                     v.tan_in_y == w.tan_in_y && v.tan_out_x == w.tan_out_x &&
+                                                     v.tan_out_y == w.tan_out_y;
+                                          });
 }
 
 StreamValue Interpolate(const StreamValue& a, const StreamValue& b, double f) {
     return std::visit(
-        [&b, f](const auto& from) -> StreamValue {
-            return Lerp(from, std::get<std::decay_t<decltype(from)>>(b), f);
-        },
+        [&b, f](const auto& from) -> StreamValue { return Lerp(from, std::get<std::decay_t<decltype(from)>>(b), f); },
         a);
 }
 

@@ -58,8 +58,7 @@ StreamTarget* FindValueStream(Host& host, AEGP_StreamRefH streamH, const char* c
 }
 
 AEGP_EffectRefH NewEffectRef(Host& host, EffectInstance& instance, const char* call) {
-    return static_cast<AEGP_EffectRefH>(
-        host.references().Open(kEffectRefKind, EffectRefRecord{&instance}, call));
+    return static_cast<AEGP_EffectRefH>(host.references().Open(kEffectRefKind, EffectRefRecord{&instance}, call));
 }
 
 std::optional<project::Ticks> LayerTicks(Host& host, const project::Layer& layer, AEGP_LTimeMode mode,
@@ -68,13 +67,12 @@ std::optional<project::Ticks> LayerTicks(Host& host, const project::Layer& layer
         return std::nullopt;
     }
     const double seconds = static_cast<double>(time.value) / time.scale;
-    const auto ticks = static_cast<project::Ticks>(
-        std::llround(seconds * host.project().composition().time_scale));
+    const auto ticks = static_cast<project::Ticks>(std::llround(seconds * host.project().composition().time_scale));
     return mode == AEGP_LTimeMode_LayerTime ? ticks : project::LayerTime(layer, ticks);
 }
 
-void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue& value,
-                  const char* call, AEGP_StreamValue2* out) {
+void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue& value, const char* call,
+                  AEGP_StreamValue2* out) {
     *out = AEGP_StreamValue2{};
     out->streamH = stream;
     if (const auto* outline = std::get_if<project::MaskOutline>(&value)) {
@@ -95,8 +93,8 @@ void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue
     }
 }
 
-std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target,
-                                             const AEGP_StreamValue2& value, const char* call) {
+std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target, const AEGP_StreamValue2& value,
+                                             const char* call) {
     const project::StreamValue kind = target.stream->ValueAt(0);
     if (std::holds_alternative<double>(kind)) return value.val.one_d;
     if (std::holds_alternative<AEGP_TwoDVal>(kind)) return value.val.two_d;

@@ -80,13 +80,13 @@ std::optional<project::Ticks> LayerTicks(Host& host, const project::Layer& layer
 
 // Fills `value` with a new value of the stream: for an outline, a new
 // host-owned copy in val.mask; open in the ledger until disposed.
-void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue& value,
-                  const char* call, AEGP_StreamValue2* out);
+void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue& value, const char* call,
+                  AEGP_StreamValue2* out);
 
 // The project value a plug-in passes for a stream (for an outline stream,
 // the outline behind val.mask), or none with a recorded fault.
-std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target,
-                                             const AEGP_StreamValue2& value, const char* call);
+std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target, const AEGP_StreamValue2& value,
+                                             const char* call);
 
 // A reference to an effect's own group of streams: its instance, no stream.
 inline bool IsGroup(const StreamTarget& target) { return target.stream == nullptr; }

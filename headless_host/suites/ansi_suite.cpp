@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "headless_host/host.h"
-#include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
 
@@ -44,9 +44,8 @@ A_FpLong Binary(A_FpLong x, A_FpLong y) noexcept {
 int WriteText(Host& host, const char* call, A_char* dst, const char* text, std::size_t length) {
     const std::size_t room = host.TextRoomAt(dst);
     if (room != 0 && length + 1 > room) {
-        host.ledger().RecordFault(std::string(call) + ": " + std::to_string(length) +
-                                  " characters do not fit the " + std::to_string(room) +
-                                  " bytes at the destination");
+        host.ledger().RecordFault(std::string(call) + ": " + std::to_string(length) + " characters do not fit the " +
+                                  std::to_string(room) + " bytes at the destination");
         length = room - 1;
     }
     std::memmove(dst, text, length);

@@ -7,8 +7,8 @@
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/host.h"
 #include "headless_host/suites/aegp_support.h"
-#include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
 
@@ -50,8 +50,7 @@ PF_Err InfoDrawText(const A_char* line1, const A_char* line2) {
     const CallVerdict verdict = host.calls().Enter("PF_InfoDrawText");
     if (verdict.error != PF_Err_NONE) return verdict.error;
     const Command* command = host.CurrentCommand();
-    host.RecordInfo({line1 ? line1 : "", line2 ? line2 : "",
-                     command ? command->type->display_name() : std::string()});
+    host.RecordInfo({line1 ? line1 : "", line2 ? line2 : "", command ? command->type->display_name() : std::string()});
     return PF_Err_NONE;
 }
 

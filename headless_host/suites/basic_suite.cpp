@@ -3,8 +3,8 @@
 #include <string>
 
 #include "headless_host/host.h"
-#include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
 

@@ -28,16 +28,20 @@ std::string ArgumentText(const T& value);
 namespace detail {
 
 template <class T>
-inline constexpr bool kShownStruct =
-    std::is_same_v<T, A_Time> || std::is_same_v<T, PF_LRect> || std::is_same_v<T, PF_Point> ||
-    std::is_same_v<T, PF_Pixel> || std::is_same_v<T, PF_Pixel16> || std::is_same_v<T, PF_PixelFloat>;
+inline constexpr bool kShownStruct = std::is_same_v<T, A_Time> || std::is_same_v<T, PF_LRect> ||
+                                     std::is_same_v<T, PF_Point> || std::is_same_v<T, PF_Pixel> ||
+                                     std::is_same_v<T, PF_Pixel16> || std::is_same_v<T, PF_PixelFloat>;
 
 template <class T>
 std::string StructText(const T& value) {
-    if constexpr (std::is_same_v<T, A_Time>) return TimeText(value);
-    else if constexpr (std::is_same_v<T, PF_LRect>) return RectText(value);
-    else if constexpr (std::is_same_v<T, PF_Point>) return PointText(value);
-    else return PixelText(value);
+    if constexpr (std::is_same_v<T, A_Time>)
+        return TimeText(value);
+    else if constexpr (std::is_same_v<T, PF_LRect>)
+        return RectText(value);
+    else if constexpr (std::is_same_v<T, PF_Point>)
+        return PointText(value);
+    else
+        return PixelText(value);
 }
 
 }  // namespace detail

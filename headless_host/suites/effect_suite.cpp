@@ -56,12 +56,9 @@ A_Err GetInstalledKeyFromLayerEffect(AEGP_EffectRefH effectH, AEGP_InstalledEffe
     });
 }
 
-A_Err DisposeEffect(AEGP_EffectRefH effectH) {
-    return DisposeReference("AEGP_DisposeEffect", effectH, kEffectRefKind);
-}
+A_Err DisposeEffect(AEGP_EffectRefH effectH) { return DisposeReference("AEGP_DisposeEffect", effectH, kEffectRefKind); }
 
-A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey key,
-                  AEGP_EffectRefH* effectPH) {
+A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey key, AEGP_EffectRefH* effectPH) {
     constexpr const char* kCall = "AEGP_ApplyEffect";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {effectPH}, plugin_id)) return err;
@@ -110,7 +107,8 @@ A_Err GetEffectName(AEGP_InstalledEffectKey key, A_char* nameZ) {
         if (const A_Err err = CheckArgs(host, kCall, {nameZ})) return err;
         const EffectType* type = host.TypeOfKey(key);
         if (!type) return Refuse(host, kCall, "no installed effect has the key " + std::to_string(key));
-        if (!host.Fits(nameZ, kNameSize)) return Refuse(host, kCall, "the name buffer is shorter than " + std::to_string(kNameSize) + " bytes");
+        if (!host.Fits(nameZ, kNameSize))
+            return Refuse(host, kCall, "the name buffer is shorter than " + std::to_string(kNameSize) + " bytes");
         const std::string& name = type->display_name();
         const std::size_t length = std::min(name.size(), kNameSize - 1);
         std::memcpy(nameZ, name.data(), length);

@@ -63,8 +63,7 @@ const PF_FillMatteSuite2& FillMatteSuite() {
         KNOTWELL_HOST_FUNCTION(premultiply, Premultiply),
         KNOTWELL_HOST_FUNCTION(premultiply_color, (PremultiplyColor<"premultiply_color", PF_Pixel8>)),
         KNOTWELL_HOST_FUNCTION(premultiply_color16, (PremultiplyColor<"premultiply_color16", PF_Pixel16>)),
-        KNOTWELL_HOST_FUNCTION(premultiply_color_float,
-                               (PremultiplyColor<"premultiply_color_float", PF_PixelFloat>)),
+        KNOTWELL_HOST_FUNCTION(premultiply_color_float, (PremultiplyColor<"premultiply_color_float", PF_PixelFloat>)),
     };
     return suite;
 }

@@ -1,7 +1,7 @@
 // "PF Handle Suite" (versions 1 and 2 share the table).
 #include "headless_host/host.h"
-#include "headless_host/suites/host_suites.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
 

@@ -7,8 +7,8 @@ namespace knotwell::host {
 
 void RecordHostFailure(const char* function, const std::exception* failure) noexcept {
     try {
-        Host::Active().ledger().RecordFault(std::string(function) + ": the host failed: " +
-                                            (failure ? failure->what() : "an unknown exception"));
+        Host::Active().ledger().RecordFault(
+            std::string(function) + ": the host failed: " + (failure ? failure->what() : "an unknown exception"));
     } catch (...) {
         // Out of memory for the record too: the call's error still tells.
     }

@@ -33,7 +33,8 @@ PF_Err IterateLut(PF_InData*, A_long, A_long, PF_EffectWorld* src, const PF_Rect
                   A_u_char* r_lut0, A_u_char* g_lut0, A_u_char* b_lut0, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter("iterate_lut");
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    if (!ImageOfDepth<PF_Pixel8>("iterate_lut", "input", src) || !ImageOfDepth<PF_Pixel8>("iterate_lut", "output", dst)) {
+    if (!ImageOfDepth<PF_Pixel8>("iterate_lut", "input", src) ||
+        !ImageOfDepth<PF_Pixel8>("iterate_lut", "output", dst)) {
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     const A_u_char* const luts[4] = {a_lut0, r_lut0, g_lut0, b_lut0};

@@ -31,8 +31,7 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) {
 
 // Keys are numbered from 0 in time order; a time asked in composition time
 // is the layer time shifted by the layer's start.
-A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
-                      A_Time* timePT) {
+A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode, A_Time* timePT) {
     constexpr const char* kCall = "AEGP_GetKeyframeTime";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {timePT})) return err;
@@ -63,8 +62,7 @@ A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* batchPH
     });
 }
 
-A_Err AddKeyframes(AEGP_AddKeyframesInfoH batchH, AEGP_LTimeMode time_mode, const A_Time* timePT,
-                   A_long* key_indexPL) {
+A_Err AddKeyframes(AEGP_AddKeyframesInfoH batchH, AEGP_LTimeMode time_mode, const A_Time* timePT, A_long* key_indexPL) {
     constexpr const char* kCall = "AEGP_AddKeyframes";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {timePT, key_indexPL})) return err;

@@ -25,16 +25,14 @@ A_Err GetLayerMaskByIndex(AEGP_LayerH layerH, AEGP_MaskIndex index, AEGP_MaskRef
         project::Layer* layer = FindLayer(host, layerH, "AEGP_GetLayerMaskByIndex");
         if (!layer) return PF_Err_BAD_CALLBACK_PARAM;
         if (index < 0 || static_cast<std::size_t>(index) >= layer->masks.size()) return PF_Err_INVALID_INDEX;
-        *maskPH = static_cast<AEGP_MaskRefH>(host.references().Open(
-            kMaskRefKind, MaskRefRecord{layer, &layer->masks[static_cast<std::size_t>(index)]},
-            "AEGP_GetLayerMaskByIndex"));
+        *maskPH = static_cast<AEGP_MaskRefH>(
+            host.references().Open(kMaskRefKind, MaskRefRecord{layer, &layer->masks[static_cast<std::size_t>(index)]},
+                                   "AEGP_GetLayerMaskByIndex"));
         return PF_Err_NONE;
     });
 }
 
-A_Err DisposeMask(AEGP_MaskRefH maskH) {
-    return DisposeReference("AEGP_DisposeMask", maskH, kMaskRefKind);
-}
+A_Err DisposeMask(AEGP_MaskRefH maskH) { return DisposeReference("AEGP_DisposeMask", maskH, kMaskRefKind); }
 
 A_Err GetMaskIsRotoBezier(AEGP_MaskRefH maskH, A_Boolean* is_roto_bezierPB) {
     return AegpCall("AEGP_GetMaskIsRotoBezier", [&](Host& host) -> A_Err {
@@ -86,8 +84,7 @@ A_Err GetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex i
     });
 }
 
-A_Err SetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex index,
-                               const AEGP_MaskVertex* vertexP) {
+A_Err SetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex index, const AEGP_MaskVertex* vertexP) {
     return OnOutline("AEGP_SetMaskOutlineVertexInfo", outlineH, vertexP, [&](project::MaskOutline& outline) {
         if (!HasVertex(outline, index)) return PF_Err_INVALID_INDEX;
         outline.vertices[static_cast<std::size_t>(index)] = *vertexP;

@@ -1,9 +1,9 @@
 // "AEGP Memory Suite" 1: what a plug-in needs to read and free the memory
 // handles the host hands out (AEGP_GetExpression). Each is a block of the
 // host's HandleStore, open in the ledger until freed.
-#include "headless_host/suites/memory_handles.h"
 #include "headless_host/suites/aegp_support.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/memory_handles.h"
 
 namespace knotwell::host {
 

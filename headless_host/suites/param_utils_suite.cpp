@@ -14,8 +14,7 @@ bool StateFits(const char* call, const void* state) {
     Host& host = Host::Active();
     if (state && host.Fits(state, sizeof(PF_State))) return true;
     host.ledger().RecordFault(std::string(call) + ": the PF_State at " + Ledger::IdOf(state) +
-                              " is null or shorter than " + std::to_string(sizeof(PF_State)) +
-                              " bytes");
+                              " is null or shorter than " + std::to_string(sizeof(PF_State)) + " bytes");
     return false;
 }
 
@@ -33,8 +32,7 @@ PF_Err GetCurrentState(PF_ProgPtr effect_ref, PF_State* state) {
     });
 }
 
-PF_Err HasParamChanged(PF_ProgPtr effect_ref, const PF_State* state, PF_ParamIndex index,
-                       PF_Boolean* changed) {
+PF_Err HasParamChanged(PF_ProgPtr effect_ref, const PF_State* state, PF_ParamIndex index, PF_Boolean* changed) {
     return CallOnInstance("PF_HasParamChanged", effect_ref, [&](EffectInstance& instance) -> PF_Err {
         if (!StateFits("PF_HasParamChanged", state)) return PF_Err_BAD_CALLBACK_PARAM;
         return instance.HasChangedSince(*state, index, changed);

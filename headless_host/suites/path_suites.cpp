@@ -54,8 +54,7 @@ PF_Err PathInfo(PF_ProgPtr effect_ref, PF_LayerIndex layer_index, A_long path_in
 }
 
 // No path (PF_PathID_NONE) checks out as null.
-PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID id, A_long what_time, A_long, A_u_long,
-                    PF_PathOutlinePtr* path) {
+PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID id, A_long what_time, A_long, A_u_long, PF_PathOutlinePtr* path) {
     return CallOnInstance("PF_CheckoutPath", effect_ref, [&](EffectInstance& instance) -> PF_Err {
         if (!path) return PF_Err_BAD_CALLBACK_PARAM;
         *path = nullptr;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "headless_host/suites/host_function.h"
 #include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
+#include "headless_host/suites/host_function.h"
 
 namespace knotwell::host {
 
@@ -70,8 +70,8 @@ A_Err GetEffectCamera(PF_ProgPtr effect_ref, const A_Time*, AEGP_LayerH* camera_
 A_Err GetEffectCameraMatrix(PF_ProgPtr effect_ref, const A_Time*, A_Matrix4* matrix, A_FpLong* distance,
                             A_short* plane_width, A_short* plane_height) {
     return AegpCall("AEGP_GetEffectCameraMatrix", [&](Host& host) -> A_Err {
-        if (const A_Err err =
-                CheckArgs(host, "AEGP_GetEffectCameraMatrix", {matrix, distance, plane_width, plane_height})) {
+        if (const A_Err err = CheckArgs(host, "AEGP_GetEffectCameraMatrix",
+                                        {matrix, distance, plane_width, plane_height})) {
             return err;
         }
         EffectInstance* instance = InstanceFor(host, effect_ref, "AEGP_GetEffectCameraMatrix");

@@ -1,14 +1,12 @@
-#include "headless_host/suites/memory_handles.h"
 #include "headless_host/suites/aegp_suites.h"
+#include "headless_host/suites/memory_handles.h"
 #include "headless_host/suites/whole_table.h"
 
 namespace knotwell::host {
 
 namespace {
 
-const void* StreamSuiteWhole() {
-    return Whole<21, "AEGP_DuplicateStreamRef">(StreamSuite());
-}
+const void* StreamSuiteWhole() { return Whole<21, "AEGP_DuplicateStreamRef">(StreamSuite()); }
 
 const void* EffectSuiteWhole() {
     return Whole<14, "AEGP_GetEffectMatchName", "AEGP_GetEffectCategory", "AEGP_DuplicateEffect">(EffectSuite());
@@ -30,9 +28,9 @@ void RegisterProjectSuites(SuiteRegistry& registry) {
     registry.Register(kAEGPMemorySuite, kAEGPMemorySuiteVersion1, &MemorySuite());
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5,
                       Whole<17, "AEGP_GetStreamIsModified", "AEGP_GetStreamIndexInParent", "AEGP_IsSeparationLeader",
-                            "AEGP_AreDimensionsSeparated", "AEGP_SetDimensionsSeparated",
-                            "AEGP_GetSeparationFollower", "AEGP_IsSeparationFollower", "AEGP_GetSeparationLeader",
-                            "AEGP_GetSeparationDimension">(DynamicStreamSuite5()));
+                            "AEGP_AreDimensionsSeparated", "AEGP_SetDimensionsSeparated", "AEGP_GetSeparationFollower",
+                            "AEGP_IsSeparationFollower", "AEGP_GetSeparationLeader", "AEGP_GetSeparationDimension">(
+                          DynamicStreamSuite5()));
     registry.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion2,
                       Whole<16, "AEGP_GetStreamIsModified">(DynamicStreamSuite2()), Offer::kLegacyOnly);
     registry.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &KeyframeSuite());

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "headless_host/suites/aegp_suites.h"
 #include "headless_host/evaluation/expression_guard.h"
 #include "headless_host/releases.h"
-#include "headless_host/suites/memory_handles.h"
+#include "headless_host/suites/aegp_suites.h"
 #include "headless_host/suites/aegp_support.h"
 #include "headless_host/suites/host_function.h"
+#include "headless_host/suites/memory_handles.h"
 #include "headless_host/suites/utf16_text.h"
 
 namespace knotwell::host {
@@ -26,8 +26,7 @@ AEGP_StreamRefH NewStream(Host& host, const StreamTarget& target, const char* ca
 
 // `text` as NUL-ended UTF-16 in a new memory handle, the plug-in's to free
 // (AEGP_FreeMemHandle); refused, naming `what`, when it is not UTF-8.
-A_Err HandOutUtf16(Host& host, const char* call, const std::string& text, const char* what,
-                   AEGP_MemHandle* textPH) {
+A_Err HandOutUtf16(Host& host, const char* call, const std::string& text, const char* what, AEGP_MemHandle* textPH) {
     const std::optional<std::u16string> units = Utf16FromUtf8(text);
     if (!units) return Refuse(host, call, std::string(what) + " is not UTF-8");
     const PF_Handle handle = host.handles().New((units->size() + 1) * sizeof(char16_t), call);
@@ -50,8 +49,7 @@ A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH
     });
 }
 
-A_Err GetNewMaskStream(AEGP_PluginID plugin_id, AEGP_MaskRefH maskH, AEGP_MaskStream which,
-                       AEGP_StreamRefH* streamPH) {
+A_Err GetNewMaskStream(AEGP_PluginID plugin_id, AEGP_MaskRefH maskH, AEGP_MaskStream which, AEGP_StreamRefH* streamPH) {
     constexpr const char* kCall = "AEGP_GetNewMaskStream";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {streamPH}, plugin_id)) return err;
@@ -65,9 +63,7 @@ A_Err GetNewMaskStream(AEGP_PluginID plugin_id, AEGP_MaskRefH maskH, AEGP_MaskSt
     });
 }
 
-A_Err DisposeStream(AEGP_StreamRefH streamH) {
-    return DisposeReference("AEGP_DisposeStream", streamH, kStreamKind);
-}
+A_Err DisposeStream(AEGP_StreamRefH streamH) { return DisposeReference("AEGP_DisposeStream", streamH, kStreamKind); }
 
 A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
                         const A_Time* timePT, A_Boolean pre_expression, AEGP_StreamValue2* valueP) {
@@ -80,9 +76,8 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
         if (!time) return Refuse(host, kCall, "the time or its mode is not valid");
         const project::Stream& stream = *target->stream;
         project::StreamValue value;
-        if (const A_Err err = GuardExpression(host, [&] {
-                value = pre_expression ? stream.ValueAt(*time) : stream.ValueAfterExpressionAt(*time);
-            })) {
+        if (const A_Err err = GuardExpression(
+                host, [&] { value = pre_expression ? stream.ValueAt(*time) : stream.ValueAfterExpressionAt(*time); })) {
             return err;
         }
         HandOutValue(host, streamH, value, kCall, valueP);
@@ -101,9 +96,8 @@ A_Err DisposeStreamValue(AEGP_StreamValue2* valueP) {
             if (!target || IsGroup(*target)) {
                 return Refuse(host, kCall, "the value names no stream with values this host handed out");
             }
-            const bool closed = IsOutline(*target)
-                                    ? host.references().Close(valueP->val.mask, kStreamValueKind, kCall)
-                                    : host.ledger().Close(kStreamValueKind, valueP->streamH, kCall);
+            const bool closed = IsOutline(*target) ? host.references().Close(valueP->val.mask, kStreamValueKind, kCall)
+                                                   : host.ledger().Close(kStreamValueKind, valueP->streamH, kCall);
             return closed ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
         },
         CallKind::kGiveBack);
@@ -240,8 +234,7 @@ A_Err GetStreamName(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, A_Boolean 
         if (const A_Err err = CheckArgs(host, kCall, {utf_stream_namePH}, plugin_id)) return err;
         const auto* target = host.references().Find<StreamTarget>(streamH, kStreamKind, kCall);
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
-        return HandOutUtf16(host, kCall, StreamName(host, *target, force_englishB != 0), "the name",
-                            utf_stream_namePH);
+        return HandOutUtf16(host, kCall, StreamName(host, *target, force_englishB != 0), "the name", utf_stream_namePH);
     });
 }
 

@@ -26,12 +26,12 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     // table declares, the names of its further functions.
     registry.Register(kPFHandleSuite, kPFHandleSuiteVersion2, &HandleSuite());
     registry.Register(kPFHandleSuite, kPFHandleSuiteVersion1, &HandleSuite(), Offer::kLegacyOnly);
-    registry.Register(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2,
-                      Whole<3, "PF_HaveInputsChangedOverTimeSpanObsolete", "PF_IsIdenticalCheckout",
-                            "PF_FindKeyframeTime", "PF_GetKeyframeCount", "PF_CheckoutKeyframe", "PF_CheckinKeyframe",
-                            "PF_KeyIndexToTime">(ParamUtilsSuite()));
-    registry.Register(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1, &ParamUtilsSuite(),
-                      Offer::kLegacyOnly);
+    registry.Register(
+        kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2,
+        Whole<3, "PF_HaveInputsChangedOverTimeSpanObsolete", "PF_IsIdenticalCheckout", "PF_FindKeyframeTime",
+              "PF_GetKeyframeCount", "PF_CheckoutKeyframe", "PF_CheckinKeyframe", "PF_KeyIndexToTime">(
+            ParamUtilsSuite()));
+    registry.Register(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1, &ParamUtilsSuite(), Offer::kLegacyOnly);
     registry.Register(kPFANSISuite, kPFANSISuiteVersion1, &AnsiCallbacks());
     registry.Register(kPFWorldSuite, kPFWorldSuiteVersion1, &WorldSuite1());
     registry.Register(kPFWorldSuite, kPFWorldSuiteVersion2, &WorldSuite());
@@ -60,22 +60,22 @@ void RegisterHostSuites(SuiteRegistry& registry) {
     registry.Register(kPFPixelDataSuite, kPFPixelDataSuiteVersion1, &PixelDataSuite());
     registry.Register(kPFPixelDataSuite, kPFPixelDataSuiteVersion2, &PixelDataSuite());
     registry.Register(kPFEffectSequenceDataSuite, kPFEffectSequenceDataSuiteVersion1, &EffectSequenceDataSuite());
-    registry.Register(kPFAdvAppSuite, kPFAdvAppSuiteVersion2,
-                      Whole<7, "PF_InfoDrawColor", "PF_InfoDrawText3", "PF_InfoDrawText3Plus", "PF_AppendInfoText">(
-                          AdvAppSuite()));
+    registry.Register(
+        kPFAdvAppSuite, kPFAdvAppSuiteVersion2,
+        Whole<7, "PF_InfoDrawColor", "PF_InfoDrawText3", "PF_InfoDrawText3Plus", "PF_AppendInfoText">(AdvAppSuite()));
     registry.Register(kPFAppSuite, kPFAppSuiteVersion1,
                       Whole<3, "PF_GetPersonalInfo", "PF_GetFontStyleSheet", "PF_SetCursor", "PF_IsRenderEngine",
                             "PF_AppColorPickerDialog", "PF_GetMouse", "PF_InvalidateRect", "PF_ConvertLocalToGlobal",
                             "PF_GetColorAtGlobalPoint", "PF_CreateNewAppProgressDialog", "PF_AppProgressDialogUpdate",
                             "PF_DisposeAppProgressDialog">(AppSuite()));
-    registry.Register(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion7,
-                      Whole<9, "AEGP_ShowHideAllFloaters", "AEGP_PaintPalGetForeColor", "AEGP_PaintPalGetBackColor",
-                            "AEGP_PaintPalSetForeColor", "AEGP_PaintPalSetBackColor", "AEGP_CharPalGetFillColor",
-                            "AEGP_CharPalGetStrokeColor", "AEGP_CharPalSetFillColor", "AEGP_CharPalSetStrokeColor",
-                            "AEGP_CharPalIsFillColorUIFrontmost", "AEGP_ConvertFpLongToHSFRatio",
-                            "AEGP_ConvertHSFRatioToFpLong", "AEGP_CauseIdleRoutinesToBeCalled",
-                            "AEGP_GetSuppressInteractiveUI", "AEGP_WriteToOSConsole", "AEGP_WriteToDebugLog">(
-                          UtilitySuite()));
+    registry.Register(
+        kAEGPUtilitySuite, kAEGPUtilitySuiteVersion7,
+        Whole<9, "AEGP_ShowHideAllFloaters", "AEGP_PaintPalGetForeColor", "AEGP_PaintPalGetBackColor",
+              "AEGP_PaintPalSetForeColor", "AEGP_PaintPalSetBackColor", "AEGP_CharPalGetFillColor",
+              "AEGP_CharPalGetStrokeColor", "AEGP_CharPalSetFillColor", "AEGP_CharPalSetStrokeColor",
+              "AEGP_CharPalIsFillColorUIFrontmost", "AEGP_ConvertFpLongToHSFRatio", "AEGP_ConvertHSFRatioToFpLong",
+              "AEGP_CauseIdleRoutinesToBeCalled", "AEGP_GetSuppressInteractiveUI", "AEGP_WriteToOSConsole",
+              "AEGP_WriteToDebugLog">(UtilitySuite()));
     registry.Register(kAEGPRenderQueueSuite, kAEGPRenderQueueSuiteVersion1, &RenderQueueSuite());
     RegisterProjectSuites(registry);
 }

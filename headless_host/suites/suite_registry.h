@@ -20,8 +20,7 @@ enum class Offer {
 
 class SuiteRegistry {
 public:
-    void Register(std::string_view name, A_long version, const void* table,
-                  Offer offer = Offer::kAllGenerations);
+    void Register(std::string_view name, A_long version, const void* table, Offer offer = Offer::kAllGenerations);
     // The table for a plug-in of `generation`, or null.
     const void* Find(std::string_view name, A_long version, Generation generation) const;
 

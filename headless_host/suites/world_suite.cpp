@@ -7,9 +7,9 @@
 
 #include "headless_host/core/world.h"
 #include "headless_host/host.h"
-#include "headless_host/suites/host_suites.h"
-#include "headless_host/suites/host_function.h"
 #include "headless_host/pixels/channels.h"
+#include "headless_host/suites/host_function.h"
+#include "headless_host/suites/host_suites.h"
 
 namespace knotwell::host {
 
@@ -37,8 +37,8 @@ PF_Err NewWorld(PF_ProgPtr, A_long width, A_long height, PF_Boolean, PF_PixelFor
 // 8 bits a channel, or 16 when asked for deep pixels.
 PF_Err NewWorldOfFlags(PF_ProgPtr effect_ref, A_long width, A_long height, PF_NewWorldFlags flags,
                        PF_EffectWorld* world) {
-    const PF_PixelFormat format =
-        (flags & PF_NewWorldFlag_DEEP_PIXELS) != 0 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB32;
+    const PF_PixelFormat format = (flags & PF_NewWorldFlag_DEEP_PIXELS) != 0 ? PF_PixelFormat_ARGB64
+                                                                             : PF_PixelFormat_ARGB32;
     return NewWorld<"new_world">(effect_ref, width, height, 1, format, world);
 }
 
@@ -161,7 +161,8 @@ const PF_PixelFormatSuite1& PixelFormatSuite1() {
 
 const PF_PixelFormatSuite2& PixelFormatSuite() {
     static const PF_PixelFormatSuite2 suite{
-        KNOTWELL_HOST_FUNCTION(PF_AddSupportedPixelFormat, (AddSupportedPixelFormat<"PF_AddSupportedPixelFormat", PF_PixelFormat>)),
+        KNOTWELL_HOST_FUNCTION(PF_AddSupportedPixelFormat,
+                               (AddSupportedPixelFormat<"PF_AddSupportedPixelFormat", PF_PixelFormat>)),
         KNOTWELL_HOST_FUNCTION(PF_ClearSupportedPixelFormats,
                                ClearSupportedPixelFormats<"PF_ClearSupportedPixelFormats">),
     };

@@ -30,10 +30,14 @@ bool OfOneDepth(const char* call, const PF_EffectWorld* src, const PF_EffectWorl
 
 std::optional<Transfer> TransferOf(PF_XferMode mode) {
     switch (mode) {
-        case PF_Xfer_COPY: return Transfer::kCopy;
-        case PF_Xfer_BEHIND: return Transfer::kBehind;
-        case PF_Xfer_IN_FRONT: return Transfer::kInFront;
-        default: return std::nullopt;
+        case PF_Xfer_COPY:
+            return Transfer::kCopy;
+        case PF_Xfer_BEHIND:
+            return Transfer::kBehind;
+        case PF_Xfer_IN_FRONT:
+            return Transfer::kInFront;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -46,17 +50,14 @@ PF_Err Composite(const std::string& function, const PF_EffectWorld* src, const P
     const std::optional<Transfer> transfer = TransferOf(mode);
     if (!transfer) return RecordUnimplemented(function + " transfer mode " + std::to_string(mode));
     const Compositing how{*transfer, std::clamp(opacity, 0.0, 1.0), rgb_only};
-    return AtDepthOf(dst, [&](auto pixel) {
-        return CompositePixels<decltype(pixel)>(src, src_rect, dest, how, dst);
-    });
+    return AtDepthOf(dst, [&](auto pixel) { return CompositePixels<decltype(pixel)>(src, src_rect, dest, how, dst); });
 }
 
 PF_Err CompositeRect(PF_ProgPtr, PF_Rect* src_rect, A_long src_opacity, PF_EffectWorld* src, A_long dest_x,
                      A_long dest_y, PF_Field field, PF_XferMode mode, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter("composite_rect");
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    return Composite("composite_rect", src, src_rect, {dest_x, dest_y}, field, mode, src_opacity / 255.0, false,
-                     dst);
+    return Composite("composite_rect", src, src_rect, {dest_x, dest_y}, field, mode, src_opacity / 255.0, false, dst);
 }
 
 PF_Err TransferRect(PF_ProgPtr, PF_Quality, PF_ModeFlags m_flags, PF_Field field, const PF_Rect* src_rect,
@@ -67,13 +68,13 @@ PF_Err TransferRect(PF_ProgPtr, PF_Quality, PF_ModeFlags m_flags, PF_Field field
     if (!comp_mode) return PF_Err_BAD_CALLBACK_PARAM;
     if (mask) return RecordUnimplemented("transfer_rect with a mask");
     // This host's images are premultiplied, and whole pixels need no sampling: the quality changes nothing.
-    if (m_flags != PF_MF_Alpha_PREMUL) return RecordUnimplemented("transfer_rect mode flags " + std::to_string(m_flags));
+    if (m_flags != PF_MF_Alpha_PREMUL)
+        return RecordUnimplemented("transfer_rect mode flags " + std::to_string(m_flags));
     return Composite("transfer_rect", src, src_rect, {dest_x, dest_y}, field, comp_mode->xfer,
                      comp_mode->opacity / 255.0, comp_mode->rgb_only != 0, dst);
 }
 
-PF_Err Blend(PF_ProgPtr, const PF_EffectWorld* src1, const PF_EffectWorld* src2, PF_Fixed ratio,
-             PF_EffectWorld* dst) {
+PF_Err Blend(PF_ProgPtr, const PF_EffectWorld* src1, const PF_EffectWorld* src2, PF_Fixed ratio, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter("blend");
     if (verdict.error != PF_Err_NONE) return verdict.error;
     if (!OfOneDepth("blend", src1, dst) || !OfOneDepth("blend", src2, dst)) return PF_Err_BAD_CALLBACK_PARAM;
@@ -114,7 +115,8 @@ PF_Err CopyHq(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src
     const CallVerdict verdict = Host::Active().calls().Enter("copy_hq");
     if (verdict.error != PF_Err_NONE) return verdict.error;
     if (!OfOneDepth("copy_hq", src, dst)) return PF_Err_BAD_CALLBACK_PARAM;
-    if (SameSize(src_rect ? *src_rect : WithinImage(nullptr, *src), dst_rect ? *dst_rect : WithinImage(nullptr, *dst))) {
+    if (SameSize(src_rect ? *src_rect : WithinImage(nullptr, *src),
+                 dst_rect ? *dst_rect : WithinImage(nullptr, *dst))) {
         return CopyWorld(src, dst, src_rect, dst_rect);
     }
     return AtDepthOf(dst, [&](auto pixel) { return StretchPixels<decltype(pixel)>(src, src_rect, dst_rect, dst); });

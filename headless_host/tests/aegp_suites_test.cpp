@@ -120,8 +120,7 @@ TEST_F(StreamSuiteTest, OutlinesAnswerWithinTheirVertices) {
         const auto count = static_cast<A_long>(cases[i].outline.vertices.size());
         EXPECT_EQ(MaskOutlineSuite().AEGP_GetMaskOutlineVertexInfo(value.val.mask, count, &vertex),
                   PF_Err_INVALID_INDEX);
-        EXPECT_EQ(MaskOutlineSuite().AEGP_SetMaskOutlineVertexInfo(value.val.mask, -1, &vertex),
-                  PF_Err_INVALID_INDEX);
+        EXPECT_EQ(MaskOutlineSuite().AEGP_SetMaskOutlineVertexInfo(value.val.mask, -1, &vertex), PF_Err_INVALID_INDEX);
         StreamSuite().AEGP_DisposeStreamValue(&value);
         StreamSuite().AEGP_DisposeStream(stream);
     }
@@ -213,8 +212,10 @@ TEST_F(KeyframeSuiteTest, KeyTimesInLayerOrCompositionTime) {
         A_long value;
     };
     const Case cases[] = {
-        {0, AEGP_LTimeMode_LayerTime, PF_Err_NONE, 2}, {1, AEGP_LTimeMode_LayerTime, PF_Err_NONE, 6},
-        {1, AEGP_LTimeMode_CompTime, PF_Err_NONE, 10}, {2, AEGP_LTimeMode_LayerTime, PF_Err_INVALID_INDEX, -1},
+        {0, AEGP_LTimeMode_LayerTime, PF_Err_NONE, 2},
+        {1, AEGP_LTimeMode_LayerTime, PF_Err_NONE, 6},
+        {1, AEGP_LTimeMode_CompTime, PF_Err_NONE, 10},
+        {2, AEGP_LTimeMode_LayerTime, PF_Err_INVALID_INDEX, -1},
         {-1, AEGP_LTimeMode_LayerTime, PF_Err_INVALID_INDEX, -1},
     };
     AEGP_EffectRefH self = NewSelf();
@@ -269,8 +270,8 @@ TEST_F(ReferenceTest, MisusedReferencesAreRefusedAndRecorded) {
          "was never handed out"},
         {"wrong kind", StreamSuite().AEGP_DisposeStream(reinterpret_cast<AEGP_StreamRefH>(mask)),
          "is a mask ref, not a stream"},
-        {"unknown plug-in id",
-         PFInterfaceSuite().AEGP_GetNewEffectForEffect(id_ + 7, fx_->effect_ref(), &self), "was never handed out"},
+        {"unknown plug-in id", PFInterfaceSuite().AEGP_GetNewEffectForEffect(id_ + 7, fx_->effect_ref(), &self),
+         "was never handed out"},
     };
     ASSERT_EQ(host_.ledger().Faults().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -303,8 +304,8 @@ TEST_F(ReferenceTest, AGiveBackMadeToFailStillGivesBack) {
     ASSERT_EQ(callbacks.checkout_param(fx_->effect_ref(), kAmount, 0, 1, 30, &param), PF_Err_NONE);
 
     constexpr PF_Err kFailed = 1234;
-    for (const char* call : {"AEGP_DisposeStreamValue", "AEGP_DisposeStream", "AEGP_DisposeEffect",
-                             "AEGP_DisposeMask", "checkin_param"}) {
+    for (const char* call :
+         {"AEGP_DisposeStreamValue", "AEGP_DisposeStream", "AEGP_DisposeEffect", "AEGP_DisposeMask", "checkin_param"}) {
         host_.faults().fail_named[call] = kFailed;
     }
     EXPECT_EQ(StreamSuite().AEGP_DisposeStreamValue(&value), kFailed);
@@ -389,7 +390,6 @@ TEST(RenderQueueSuite, AlwaysStopped) {
     EXPECT_EQ(host.refusals()[1].what, "unimplemented host function AEGP_AddCompToRenderQueue");
 }
 
-
 using UndoGroupTest = ProjectTest;
 
 // Each group is recorded with the command that opened it; an end without a
@@ -460,7 +460,8 @@ TEST_F(PFInterfaceTest, CompositionTimeAndTheViewWithoutACamera) {
     // An effect_ref the host never handed out, or no place for the answer,
     // is refused.
     int foreign = 0;
-    EXPECT_EQ(pf.AEGP_ConvertEffectToCompTime(reinterpret_cast<PF_ProgPtr>(&foreign), 0, 30, &comp_time), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(pf.AEGP_ConvertEffectToCompTime(reinterpret_cast<PF_ProgPtr>(&foreign), 0, 30, &comp_time),
+              PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(pf.AEGP_GetEffectCamera(fx.effect_ref(), &now, nullptr), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(host_.ledger().Faults().size(), 2u);
 }

@@ -12,8 +12,7 @@ namespace {
 TEST(Ansi, SprintfFormatsLikeTheStandardLibrary) {
     Host host;
     char text[64] = {};
-    const int length = AnsiCallbacks().sprintf(text, "%s, v%d.%d%d\r%s", "Knotwell", 1, 0, 0,
-                                               "Imagination!");
+    const int length = AnsiCallbacks().sprintf(text, "%s, v%d.%d%d\r%s", "Knotwell", 1, 0, 0, "Imagination!");
     EXPECT_STREQ(text, "Knotwell, v1.00\rImagination!");
     EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
     EXPECT_EQ(host.calls().CallsOf("sprintf"), 1);

@@ -44,19 +44,18 @@ TEST_P(BasicSuiteTest, OffersExactlyTheKnownNamesAndVersions) {
     EXPECT_EQ(host.LeakReport(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Suites, BasicSuiteTest,
-    ::testing::Values(SuiteCase{"PF Handle Suite", 2, Generation::kCurrent, true},
-                      SuiteCase{"PF Handle Suite", 1, Generation::kCurrent, false},
-                      SuiteCase{"PF Handle Suite", 1, Generation::kLegacy, true},
-                      SuiteCase{"PF Handle Suite", 3, Generation::kLegacy, false},
-                      SuiteCase{"PF Param Utils Suite", 1, Generation::kLegacy, true},
-                      SuiteCase{"PF World Suite", 2, Generation::kCurrent, true},
-                      SuiteCase{"AEGP Utility Suite", 7, Generation::kCurrent, true},
-                      SuiteCase{"AEGP Utility Suite", 6, Generation::kCurrent, false},
-                      SuiteCase{"pf handle suite", 2, Generation::kCurrent, false},
-                      SuiteCase{"No Such Suite", 1, Generation::kCurrent, false}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Suites, BasicSuiteTest,
+                         ::testing::Values(SuiteCase{"PF Handle Suite", 2, Generation::kCurrent, true},
+                                           SuiteCase{"PF Handle Suite", 1, Generation::kCurrent, false},
+                                           SuiteCase{"PF Handle Suite", 1, Generation::kLegacy, true},
+                                           SuiteCase{"PF Handle Suite", 3, Generation::kLegacy, false},
+                                           SuiteCase{"PF Param Utils Suite", 1, Generation::kLegacy, true},
+                                           SuiteCase{"PF World Suite", 2, Generation::kCurrent, true},
+                                           SuiteCase{"AEGP Utility Suite", 7, Generation::kCurrent, true},
+                                           SuiteCase{"AEGP Utility Suite", 6, Generation::kCurrent, false},
+                                           SuiteCase{"pf handle suite", 2, Generation::kCurrent, false},
+                                           SuiteCase{"No Such Suite", 1, Generation::kCurrent, false}),
+                         CaseName);
 
 TEST(BasicSuite, ReleaseOfASuiteNotHeldIsAFault) {
     Host host;

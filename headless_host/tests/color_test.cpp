@@ -149,10 +149,11 @@ TEST(ColorCallbacks, DeeperSuitesAgreeWithTheEightBitSuite) {
     const PF_ColorCallbacks& eight = ColorCallbacks();
     const auto& sixteen = AcquireColorSuite<PF_ColorCallbacks16Suite1>(kPFColorCallbacks16Suite);
     const auto& floats = AcquireColorSuite<PF_ColorCallbacksFloatSuite1>(kPFColorCallbacksFloatSuite);
-    const PF_Pixel colours[] = {{255, 255, 0, 0}, {255, 0, 255, 0}, {255, 0, 0, 255},   {255, 128, 128, 128},
+    const PF_Pixel colours[] = {{255, 255, 0, 0},   {255, 0, 255, 0}, {255, 0, 0, 255},     {255, 128, 128, 128},
                                 {255, 255, 128, 0}, {9, 30, 200, 90}, {255, 255, 255, 255}, {0, 0, 0, 0}};
     for (PF_Pixel rgb : colours) {
-        PF_Pixel16 rgb16{1, static_cast<A_u_short>(rgb.red * 32768 / 255), static_cast<A_u_short>(rgb.green * 32768 / 255),
+        PF_Pixel16 rgb16{1, static_cast<A_u_short>(rgb.red * 32768 / 255),
+                         static_cast<A_u_short>(rgb.green * 32768 / 255),
                          static_cast<A_u_short>(rgb.blue * 32768 / 255)};
         PF_PixelFloat rgbf{1, rgb.red / 255.0f, rgb.green / 255.0f, rgb.blue / 255.0f};
         PF_HLS_Pixel hls8, hls16;
@@ -175,8 +176,10 @@ TEST(ColorCallbacks, DeeperSuitesAgreeWithTheEightBitSuite) {
         using Measure16 = PF_Err (*)(PF_ProgPtr, PF_Pixel16*, A_long*);
         using MeasureF = PF_Err (*)(PF_ProgPtr, PF_PixelFloat*, PF_FpShort*);
         const std::tuple<Measure8, Measure16, MeasureF> measures[] = {
-            {eight.Luminance, sixteen.Luminance, floats.Luminance}, {eight.Hue, sixteen.Hue, floats.Hue},
-            {eight.Lightness, sixteen.Lightness, floats.Lightness}, {eight.Saturation, sixteen.Saturation, floats.Saturation}};
+            {eight.Luminance, sixteen.Luminance, floats.Luminance},
+            {eight.Hue, sixteen.Hue, floats.Hue},
+            {eight.Lightness, sixteen.Lightness, floats.Lightness},
+            {eight.Saturation, sixteen.Saturation, floats.Saturation}};
         for (const auto& [of8, of16, off] : measures) {
             A_long value8 = -1, value16 = -1;
             PF_FpShort valuef = -1;
@@ -239,7 +242,8 @@ TEST(PixelFormatSuite, ImagesAndColoursOfTheHostsFormats) {
     EXPECT_EQ(suite.NewWorldOfPixelFormat(nullptr, 4, 2, 0, kBgra, &world), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(suite.GetWhiteForPixelFormat(kBgra, &pixel), PF_Err_BAD_CALLBACK_PARAM);
     ASSERT_FALSE(host.refusals().empty());
-    EXPECT_EQ(host.refusals().front().what, "NewWorldOfPixelFormat: pixel format 0x41524742 is not one this host makes");
+    EXPECT_EQ(host.refusals().front().what,
+              "NewWorldOfPixelFormat: pixel format 0x41524742 is not one this host makes");
     EXPECT_EQ(host.LeakReport(), "");
 }
 

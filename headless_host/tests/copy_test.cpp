@@ -29,17 +29,14 @@ TEST_P(CopyTest, RefusesAnotherSizeOrFormat) {
     Host host;
     World src(4, 4, GetParam());
     World wider(5, 4, GetParam());
-    World other_format(4, 4, GetParam() == PF_PixelFormat_ARGB32 ? PF_PixelFormat_ARGB64
-                                                                  : PF_PixelFormat_ARGB32);
-    EXPECT_EQ(UtilCallbacks().copy(nullptr, src.get(), wider.get(), nullptr, nullptr),
-              PF_Err_BAD_CALLBACK_PARAM);
+    World other_format(4, 4, GetParam() == PF_PixelFormat_ARGB32 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB32);
+    EXPECT_EQ(UtilCallbacks().copy(nullptr, src.get(), wider.get(), nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(UtilCallbacks().copy(nullptr, src.get(), other_format.get(), nullptr, nullptr),
               PF_Err_BAD_CALLBACK_PARAM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, CopyTest,
-                         ::testing::Values(PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64,
-                                           PF_PixelFormat_ARGB128));
+                         ::testing::Values(PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128));
 
 TEST(Copy, SixteenBitChannelsStayWithinTheHostRange) {
     World world(8, 8, PF_PixelFormat_ARGB64);
@@ -57,8 +54,7 @@ TEST(Copy, UnknownFormatsAndForeignWorldsAreRefused) {
 
     EXPECT_EQ(WorldSuite().PF_GetPixelFormat(odd.get(), &format), PF_Err_NONE);
     EXPECT_EQ(format, 0x78797A7A);
-    EXPECT_EQ(UtilCallbacks().copy(nullptr, odd.get(), odd.get(), nullptr, nullptr),
-              PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(UtilCallbacks().copy(nullptr, odd.get(), odd.get(), nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(WorldSuite().PF_GetPixelFormat(&foreign, &format), PF_Err_BAD_CALLBACK_PARAM);
     EXPECT_EQ(format, PF_PixelFormat_INVALID);
 }

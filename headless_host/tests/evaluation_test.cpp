@@ -27,9 +27,8 @@ TEST_F(EvaluationTest, CheckoutGivesValuesAfterExpressionsInRenderUnits) {
     project().composition().downsample_x = {1, 2};
     project().composition().downsample_y = {1, 4};
     fx_->SetControl(kWhere, 10, 20);
-    fx_->SetExpression(kAmount, [](project::Ticks time, const project::StreamValue&) -> project::StreamValue {
-        return 100.0 + time;
-    });
+    fx_->SetExpression(
+        kAmount, [](project::Ticks time, const project::StreamValue&) -> project::StreamValue { return 100.0 + time; });
     const PF_ParamDef where = fx_->ParamAt(kWhere, 0);
     EXPECT_EQ(where.u.td.x_value, 5 * PF_Fixed_ONE);
     EXPECT_EQ(where.u.td.y_value, 5 * PF_Fixed_ONE);

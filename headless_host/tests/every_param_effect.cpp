@@ -78,8 +78,9 @@ PF_Err Arbitrary(PF_InData* in, PF_ArbParamsExtra* extra) {
         }
         case PF_Arbitrary_COMPARE_FUNC: {
             const A_long a = Number(in, u.compare_func_params.a_arbH), b = Number(in, u.compare_func_params.b_arbH);
-            *u.compare_func_params.compareP =
-                a == b ? PF_ArbCompare_EQUAL : a < b ? PF_ArbCompare_LESS : PF_ArbCompare_MORE;
+            *u.compare_func_params.compareP = a == b  ? PF_ArbCompare_EQUAL
+                                              : a < b ? PF_ArbCompare_LESS
+                                                      : PF_ArbCompare_MORE;
             return PF_Err_NONE;
         }
         case PF_Arbitrary_PRINT_SIZE_FUNC:
@@ -134,8 +135,7 @@ PF_Err FrameSetup(PF_InData* in, PF_OutData* out) {
     if (err) return err;
     const PF_Err abort = in->inter.abort(in->effect_ref);
     const PF_Err progress = in->inter.progress(in->effect_ref, 1, 2);
-    in->utils->ansi.sprintf(out->return_msg, "fixed %d/65536 abort %d progress %d", fixed.u.fd.value, abort,
-                            progress);
+    in->utils->ansi.sprintf(out->return_msg, "fixed %d/65536 abort %d progress %d", fixed.u.fd.value, abort, progress);
     return in->inter.checkin_param(in->effect_ref, &fixed);
 }
 
@@ -178,9 +178,9 @@ PF_Err Report(PF_InData* in, PF_OutData* out) {
     char segments[32] = "";
     if (path != PF_PathID_NONE) in->utils->ansi.sprintf(segments, " of %d segments", PathSegments(in, path));
     in->utils->ansi.sprintf(out->return_msg, "rgba %d %d %d %d xyz %g %g %g layer %dx%d%s path %u%s number %d live %d",
-                            c.red, c.green, c.blue, c.alpha, p.x_value, p.y_value, p.z_value, layer.width,
-                            layer.height, layer.data ? " with pixels" : "", path, segments,
-                            Number(in, checked[4].u.arb_d.value), live_values);
+                            c.red, c.green, c.blue, c.alpha, p.x_value, p.y_value, p.z_value, layer.width, layer.height,
+                            layer.data ? " with pixels" : "", path, segments, Number(in, checked[4].u.arb_d.value),
+                            live_values);
     for (PF_ParamDef& param : checked) err = err ? err : in->inter.checkin_param(in->effect_ref, &param);
     return err;
 }
@@ -193,8 +193,8 @@ PF_Err Render(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef
 
 }  // namespace
 
-extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
-    PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
+                                                 PF_LayerDef* output, void* extra) {
     switch (cmd) {
         case PF_Cmd_PARAMS_SETUP:
             return ParamsSetup(in, out);

@@ -120,9 +120,9 @@ TEST_F(ExpressionSuiteTest, BeforeCc2018AMaskPathRefusesAnExpressionByName) {
     EXPECT_EQ(Set(outline, u"value"), A_Err_GENERIC);
     EXPECT_EQ(Get(outline), u"");
     ASSERT_EQ(host_.refusals().size(), 1u);
-    EXPECT_EQ(host_.refusals()[0].what,
-              "AEGP_SetExpression: a mask's path takes an expression only " + SinceText(kPathExpressionsFrom) +
-                  "; the host plays CC 2017 (interface 13.13)");
+    EXPECT_EQ(host_.refusals()[0].what, "AEGP_SetExpression: a mask's path takes an expression only " +
+                                            SinceText(kPathExpressionsFrom) +
+                                            "; the host plays CC 2017 (interface 13.13)");
     StreamSuite().AEGP_DisposeStream(outline);
 }
 

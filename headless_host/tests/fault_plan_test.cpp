@@ -20,8 +20,8 @@ TEST(FaultPlan, FailsTheNthCallOverAllCalls) {
     host.faults().fail_nth_code = PF_Err_INTERNAL_STRUCT_DAMAGED;
     const PF_HandleSuite1* handles = AcquireHandleSuite();  // call 1
     ASSERT_NE(handles, nullptr);
-    EXPECT_EQ(handles->host_new_handle(8), nullptr);       // call 2
-    PF_Handle handle = handles->host_new_handle(8);        // call 3
+    EXPECT_EQ(handles->host_new_handle(8), nullptr);  // call 2
+    PF_Handle handle = handles->host_new_handle(8);   // call 3
     EXPECT_NE(handle, nullptr);
     handles->host_dispose_handle(handle);
     BasicSuite().ReleaseSuite("PF Handle Suite", 2);
@@ -128,10 +128,10 @@ TEST(FaultPlan, FailsTheHandleSizeAndColourFunctions) {
     A_long measure = 0;
     PF_FpShort measure_f = 0;
     const PF_Err results[] = {
-        sixteen.RGBtoHLS(nullptr, &deep, hls),          sixteen.HLStoRGB(nullptr, hls, &deep),
-        floats.RGBtoYIQ(nullptr, &light, yiq),          floats.YIQtoRGB(nullptr, yiq, &light),
-        sixteen.Luminance(nullptr, &deep, &measure),    floats.Hue(nullptr, &light, &measure_f),
-        sixteen.Lightness(nullptr, &deep, &measure),    floats.Saturation(nullptr, &light, &measure_f)};
+        sixteen.RGBtoHLS(nullptr, &deep, hls),       sixteen.HLStoRGB(nullptr, hls, &deep),
+        floats.RGBtoYIQ(nullptr, &light, yiq),       floats.YIQtoRGB(nullptr, yiq, &light),
+        sixteen.Luminance(nullptr, &deep, &measure), floats.Hue(nullptr, &light, &measure_f),
+        sixteen.Lightness(nullptr, &deep, &measure), floats.Saturation(nullptr, &light, &measure_f)};
     for (const PF_Err err : results) EXPECT_EQ(err, PF_Err_OUT_OF_MEMORY);
     BasicSuite().ReleaseSuite(kPFColorCallbacks16Suite, 1);
     BasicSuite().ReleaseSuite(kPFColorCallbacksFloatSuite, 1);

@@ -213,9 +213,9 @@ TEST(HostFunctionTest, WhatTheHostsWorkThrowsBecomesTheCallsFailure) {
     EXPECT_EQ((Contained<"RunsOutOfMemory", RunsOutOfMemory>(3)), PF_Err_OUT_OF_MEMORY);
     EXPECT_EQ((Contained<"FailsInside", FailsInside>()), nullptr);
     Contained<"FailsQuietly", FailsQuietly>();
-    EXPECT_EQ(host.ledger().Faults(), (std::vector<std::string>{
-                                          "FailsInside: the host failed: a broken table",
-                                          "FailsQuietly: the host failed: an unknown exception"}));
+    EXPECT_EQ(host.ledger().Faults(),
+              (std::vector<std::string>{"FailsInside: the host failed: a broken table",
+                                        "FailsQuietly: the host failed: an unknown exception"}));
 }
 
 }  // namespace

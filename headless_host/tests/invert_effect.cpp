@@ -49,12 +49,17 @@ PF_Err Render(PF_InData* in, PF_ParamDef* params[], PF_LayerDef* output) {
 
 }  // namespace
 
-extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
-    PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef* output, void*) {
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
+                                                 PF_LayerDef* output, void*) {
     switch (cmd) {
-        case PF_Cmd_GLOBAL_SETUP: out->out_flags2 = INVERT_OUT_FLAGS2; return PF_Err_NONE;
-        case PF_Cmd_PARAMS_SETUP: return ParamsSetup(in, out);
-        case PF_Cmd_RENDER: return Render(in, params, output);
-        default: return PF_Err_NONE;
+        case PF_Cmd_GLOBAL_SETUP:
+            out->out_flags2 = INVERT_OUT_FLAGS2;
+            return PF_Err_NONE;
+        case PF_Cmd_PARAMS_SETUP:
+            return ParamsSetup(in, out);
+        case PF_Cmd_RENDER:
+            return Render(in, params, output);
+        default:
+            return PF_Err_NONE;
     }
 }

@@ -19,7 +19,8 @@ protected:
         TestEffectFolder::SetUp();
         invert_ = Install(folder_, pipl::PluginPropertyList("Invert", "Invert by Tests", Generation::kCurrent),
                           HOST_INVERT_EFFECT_PATH);
-        float_invert_ = Install(folder_, pipl::PluginPropertyList("FloatInvert", "Invert by Tests", Generation::kCurrent),
+        float_invert_ = Install(folder_,
+                                pipl::PluginPropertyList("FloatInvert", "Invert by Tests", Generation::kCurrent),
                                 HOST_FLOAT_INVERT_EFFECT_PATH);
     }
     std::filesystem::path invert_, float_invert_;
@@ -58,7 +59,8 @@ TEST_F(LayerChainTest, EachEffectStartsFromTheOutputBeforeIt) {
         layer.pixels = project::SolidPixels{{200, 100, 50, 255}};
         for (const std::string& effect : chain.effects) {
             const bool fails = effect.ends_with('!'), off = effect.starts_with('-');
-            EffectInstance& instance = project.ApplyEffect(layer, effect.substr(off ? 1 : 0, effect.size() - (fails || off ? 1 : 0)));
+            EffectInstance& instance = project.ApplyEffect(
+                layer, effect.substr(off ? 1 : 0, effect.size() - (fails || off ? 1 : 0)));
             if (effect.find("Invert") != std::string::npos) {
                 ASSERT_EQ(instance.num_params(), 200);
             }

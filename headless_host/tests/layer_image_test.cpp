@@ -46,16 +46,17 @@ TEST(LayerImage, ThePatternHasItsBorderBarsAndRampAndADownsampledImageSamplesIt)
     PaintLayerPixels(project::PatternPixels{}, 80, 60, *full.WithPixels());
     PaintLayerPixels(project::PatternPixels{}, 80, 60, *half.WithPixels());
     const FrameImage image = ToFrameImage(full.effect_world());
-    EXPECT_EQ(Pixel(image, 0, 30), (std::vector<std::uint8_t>{255, 255, 255, 255}));   // border
+    EXPECT_EQ(Pixel(image, 0, 30), (std::vector<std::uint8_t>{255, 255, 255, 255}));  // border
     EXPECT_EQ(Pixel(image, 15, 10), (std::vector<std::uint8_t>{255, 255, 0, 255}));   // second bar: yellow
     EXPECT_EQ(Pixel(image, 75, 10), (std::vector<std::uint8_t>{0, 0, 0, 255}));       // last bar: black
-    EXPECT_LT(Pixel(image, 10, 50)[0], Pixel(image, 70, 50)[0]);                       // the ramp rises
+    EXPECT_LT(Pixel(image, 10, 50)[0], Pixel(image, 70, 50)[0]);                      // the ramp rises
     EXPECT_EQ(Pixel(ToFrameImage(half.effect_world()), 7, 5), Pixel(image, 15, 11));
 }
 
 TEST(LayerImage, AShrunkImageKeepsItsProportionsAndAverages) {
     FrameImage image{4, 2, {}};
-    for (int i = 0; i < 8; ++i) image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(i % 2 ? 200 : 100), 0, 0, 255});
+    for (int i = 0; i < 8; ++i)
+        image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(i % 2 ? 200 : 100), 0, 0, 255});
     const FrameImage small = Shrunk(image, 2, 10);
     EXPECT_EQ(small.width, 2);
     EXPECT_EQ(small.height, 1);

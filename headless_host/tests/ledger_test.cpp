@@ -20,8 +20,8 @@ TEST(Ledger, ReportsALeakedHandleWithItsLocks) {
     Host host;
     PF_Handle handle = HandleSuite().host_new_handle(24);
     HandleSuite().host_lock_handle(handle);
-    EXPECT_EQ(host.LeakReport(), "leaked handle " + Ledger::IdOf(handle) +
-                                     " from host_new_handle [24 bytes, locked 1x]\n");
+    EXPECT_EQ(host.LeakReport(),
+              "leaked handle " + Ledger::IdOf(handle) + " from host_new_handle [24 bytes, locked 1x]\n");
 }
 
 TEST(Ledger, ReportsALeakedSuiteAsOftenAsItWasAcquired) {

@@ -135,8 +135,7 @@ TEST_F(ParamsTest, FloatingPointValuesOfColourAngleAndPoint) {
     point.u.td.x_value = 3 << 16;
     point.u.td.y_value = 1 << 14;
     A_FloatPoint at{};
-    ASSERT_EQ(PointParamSuite().PF_GetFloatingPointValueFromPointDef(instance.effect_ref(), &point, &at),
-              PF_Err_NONE);
+    ASSERT_EQ(PointParamSuite().PF_GetFloatingPointValueFromPointDef(instance.effect_ref(), &point, &at), PF_Err_NONE);
     EXPECT_EQ(at.x, 3.0);
     EXPECT_EQ(at.y, 0.25);
     // Another type, or no instance, is refused.
@@ -301,8 +300,8 @@ std::string RunResult(const std::string& project, const std::filesystem::path& p
 
 TEST_F(ParamsTest, AProjectFileSetsEachTypeAndTheResultShowsIt) {
     const std::string result = RunResult(kProject, folder_);
-    for (const char* shown : {R"("Colour": {)", R"("value": [1, 2, 3, 4])", R"("value": "Other")",
-                              R"("value": "Ring")", R"("value": "00000100")", R"("value": [5, 6, 7])"}) {
+    for (const char* shown : {R"("Colour": {)", R"("value": [1, 2, 3, 4])", R"("value": "Other")", R"("value": "Ring")",
+                              R"("value": "00000100")", R"("value": [5, 6, 7])"}) {
         EXPECT_NE(result.find(shown), std::string::npos) << shown << " in\n" << result;
     }
     EXPECT_NE(result.find(R"("leaks": [])"), std::string::npos) << result;

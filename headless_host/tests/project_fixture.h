@@ -51,9 +51,9 @@ protected:
     AEGP_StreamValue2 NewValue(AEGP_StreamRefH stream, A_long time, bool pre_expression = true) {
         AEGP_StreamValue2 value{};
         const A_Time at{time, project().composition().time_scale};
-        EXPECT_EQ(StreamSuite().AEGP_GetNewStreamValue(id_, stream, AEGP_LTimeMode_LayerTime, &at, pre_expression,
-                                                       &value),
-                  PF_Err_NONE);
+        EXPECT_EQ(
+            StreamSuite().AEGP_GetNewStreamValue(id_, stream, AEGP_LTimeMode_LayerTime, &at, pre_expression, &value),
+            PF_Err_NONE);
         return value;
     }
     double ReadNumber(AEGP_StreamRefH stream, A_long time, bool pre_expression = true) {

@@ -21,13 +21,20 @@ struct Named {
 
 TEST(Releases, AreNamedByNameOrInterfaceVersion) {
     const Named cases[] = {
-        {"CS5", InterfaceVersion{13, 0}},      {"cc 2015", InterfaceVersion{13, 9}},
-        {"CC2015", InterfaceVersion{13, 9}},   {"CC 2014", InterfaceVersion{13, 7}},
-        {"2022", InterfaceVersion{13, 27}},    {"newest", InterfaceVersion{13, 29}},
-        {"CS4", InterfaceVersion{12, 14}},     {"13.12", InterfaceVersion{13, 12}},
-        {"12.10", InterfaceVersion{12, 10}},   {"CS7", std::nullopt},
-        {"14.0", std::nullopt},                {"13", std::nullopt},
-        {"13.", std::nullopt},                 {"", std::nullopt},
+        {"CS5", InterfaceVersion{13, 0}},
+        {"cc 2015", InterfaceVersion{13, 9}},
+        {"CC2015", InterfaceVersion{13, 9}},
+        {"CC 2014", InterfaceVersion{13, 7}},
+        {"2022", InterfaceVersion{13, 27}},
+        {"newest", InterfaceVersion{13, 29}},
+        {"CS4", InterfaceVersion{12, 14}},
+        {"13.12", InterfaceVersion{13, 12}},
+        {"12.10", InterfaceVersion{12, 10}},
+        {"CS7", std::nullopt},
+        {"14.0", std::nullopt},
+        {"13", std::nullopt},
+        {"13.", std::nullopt},
+        {"", std::nullopt},
         {"after 2022", std::nullopt},
     };
     for (const Named& named : cases) {
@@ -107,10 +114,12 @@ TEST_F(ReleaseTest, ARenderCommandChangesTheProjectOnlyBeforeCc2015) {
     const Case cases[] = {
         {{13, 7}, true, {}},
         {{13, 7}, false, {}},
-        {{13, 9}, true,
+        {{13, 9},
+         true,
          {"AEGP_SetStreamValue: the project cannot be changed from the render thread" + since,
           "AEGP_DisposeStream: refused on the render thread" + since}},
-        {{13, 9}, false,
+        {{13, 9},
+         false,
          {"AEGP_SetStreamValue: the project cannot be changed from the render thread" + since,
           "AEGP_DisposeStream: refused on the render thread" + since,
           "AEGP_DisposeEffect: refused on the render thread" + since}},

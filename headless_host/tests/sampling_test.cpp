@@ -197,9 +197,9 @@ TEST(SamplingSessions, DraftQualityTakesTheNearestPixelUntilTheEnd) {
 // no page gives, refuse by name, as does a GPU's pixel data.
 TEST(SamplingSuites, AreServedByNameAndVersion) {
     Host host;
-    for (const auto& [name, version] : {std::pair{kPFSampling8Suite, 1}, std::pair{kPFSampling16Suite, 1},
-                                        std::pair{kPFSamplingFloatSuite, 1}, std::pair{kPFBatchSamplingSuite, 1},
-                                        std::pair{kPFPixelDataSuite, 1}, std::pair{kPFPixelDataSuite, 2}}) {
+    for (const auto& [name, version] :
+         {std::pair{kPFSampling8Suite, 1}, std::pair{kPFSampling16Suite, 1}, std::pair{kPFSamplingFloatSuite, 1},
+          std::pair{kPFBatchSamplingSuite, 1}, std::pair{kPFPixelDataSuite, 1}, std::pair{kPFPixelDataSuite, 2}}) {
         const void* table = nullptr;
         EXPECT_EQ(BasicSuite().AcquireSuite(name, version, &table), kSPNoError) << name;
         EXPECT_NE(table, nullptr) << name;

@@ -63,9 +63,9 @@ TEST_F(StreamNameTest, EachStreamIsNamedAsThePanelsShowIt) {
     AEGP_StreamRefH where = NewParamStream(self, kWhere);
     AEGP_StreamRefH outline = NewMaskStream(0);
     AEGP_StreamRefH group = NewParent(mode);
-    const Named cases[] = {{amount, false, u"Amount"},   {amount, true, u"Amount"}, {mode, false, u"Mode"},
-                           {where, false, u"There"},     {outline, false, u"Mask Path"},
-                           {outline, true, u"Mask Path"}, {group, false, u"Current"}, {group, true, u"Current"}};
+    const Named cases[] = {{amount, false, u"Amount"}, {amount, true, u"Amount"},      {mode, false, u"Mode"},
+                           {where, false, u"There"},   {outline, false, u"Mask Path"}, {outline, true, u"Mask Path"},
+                           {group, false, u"Current"}, {group, true, u"Current"}};
     for (const Named& c : cases) EXPECT_EQ(Name(c.stream, c.force_english), c.name);
     for (AEGP_StreamRefH stream : {amount, mode, where, outline, group}) {
         EXPECT_EQ(StreamSuite().AEGP_DisposeStream(stream), PF_Err_NONE);
@@ -82,8 +82,10 @@ TEST_F(StreamNameTest, TheGroupIsNamedAsTheEffectControlsPanelNamesTheInstance) 
     EffectInstance& given = project().ApplyEffect(*layer_, "Current", "Given");
     EffectInstance& mine = project().ApplyEffect(*layer_, "Current");
     project().RenameInstance(*layer_, mine.effect(), "Mine");
-    const Named cases[] = {{NewGroupOf(*fx_), false, u"Current"}, {NewGroupOf(second), false, u"Current 2"},
-                           {NewGroupOf(given), false, u"Given"},  {NewGroupOf(mine), false, u"Mine"},
+    const Named cases[] = {{NewGroupOf(*fx_), false, u"Current"},
+                           {NewGroupOf(second), false, u"Current 2"},
+                           {NewGroupOf(given), false, u"Given"},
+                           {NewGroupOf(mine), false, u"Mine"},
                            {NewGroupOf(mine), true, u"Current"}};
     for (const Named& c : cases) {
         EXPECT_EQ(Name(c.stream, c.force_english), c.name);
@@ -118,7 +120,9 @@ TEST_F(StreamNameTest, EveryValueCallRefusesTheGroupByName) {
         {"AEGP_SetExpression",
          [&] { return stream.AEGP_SetExpression(id_, group, reinterpret_cast<const A_UTF16Char*>(u"value")); }},
         {"AEGP_SetDynamicStreamFlag",
-         [&] { return DynamicStreamSuite5().AEGP_SetDynamicStreamFlag(group, AEGP_DynStreamFlag_HIDDEN, false, true); }},
+         [&] {
+             return DynamicStreamSuite5().AEGP_SetDynamicStreamFlag(group, AEGP_DynStreamFlag_HIDDEN, false, true);
+         }},
         {"AEGP_GetStreamNumKFs", [&] { return KeyframeSuite().AEGP_GetStreamNumKFs(group, &keys); }},
         {"AEGP_StartAddKeyframes", [&] { return KeyframeSuite().AEGP_StartAddKeyframes(group, &batch); }},
     };

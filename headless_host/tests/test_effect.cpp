@@ -216,12 +216,10 @@ void TellPreRenderTails(PF_InData* in, PF_OutData* out, const PF_PreRenderExtra*
                             in->utils->get_pixel_data16 != nullptr, in->utils->host_dispose_handle != nullptr,
                             request.gpu_data != nullptr, request.what_gpu, static_cast<int>(request.device_index),
                             extra->cb->GuidMixInPtr(in->effect_ref, sizeof request, &request), input.ref_height,
-                            input.reserved[5],
-                            out->out_flags2);
+                            input.reserved[5], out->out_flags2);
 }
 
-void TellRenderTails(PF_InData* in, PF_OutData* out, const PF_SmartRenderExtra* extra,
-                     const PF_EffectWorld& output) {
+void TellRenderTails(PF_InData* in, PF_OutData* out, const PF_SmartRenderExtra* extra, const PF_EffectWorld& output) {
     const PF_SmartRenderInput& request = *extra->input;
     in->utils->ansi.sprintf(out->return_msg, "render %d %d %d | world %d", request.gpu_data != nullptr,
                             request.what_gpu, static_cast<int>(request.device_index), output.dephault);
@@ -229,15 +227,14 @@ void TellRenderTails(PF_InData* in, PF_OutData* out, const PF_SmartRenderExtra* 
 
 PF_Err PreRender(PF_InData* in, PF_OutData* out, PF_PreRenderExtra* extra) {
     PF_ParamDef mode{};
-    PF_Err err = in->inter.checkout_param(in->effect_ref, 2, in->current_time, in->time_step,
-                                          in->time_scale, &mode);
+    PF_Err err = in->inter.checkout_param(in->effect_ref, 2, in->current_time, in->time_step, in->time_scale, &mode);
     if (!err) err = in->inter.checkin_param(in->effect_ref, &mode);
     if (!err && mode.u.pd.value == 2) err = MoveFirstVertex(in);
     if (!err) err = Chase(in, mode.u.pd.value);
     PF_CheckoutResult input{};
     if (!err) {
-        err = extra->cb->checkout_layer(in->effect_ref, 0, 0, &extra->input->output_request,
-                                        in->current_time, in->time_step, in->time_scale, &input);
+        err = extra->cb->checkout_layer(in->effect_ref, 0, 0, &extra->input->output_request, in->current_time,
+                                        in->time_step, in->time_scale, &input);
     }
     PF_Handle record = nullptr;
     void (*dispose)(PF_Handle) = nullptr;
@@ -338,8 +335,8 @@ PF_Err AskForTheAbsent(PF_InData* in) {
 
 }  // namespace
 
-extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
-    PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_LayerDef*, void* extra) {
+extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamDef* params[],
+                                                 PF_LayerDef*, void* extra) {
     switch (cmd) {
         case PF_Cmd_ABOUT:
             in->utils->ansi.sprintf(out->return_msg, "Test effect v%d", 1);
@@ -350,9 +347,9 @@ extern "C" KNOTWELL_EXPORT PF_Err EntryPointFunc(
             return AskForTheAbsent(in);
         case PF_Cmd_FRAME_SETUP:
             // Tells the tests what the host put into PF_InData.
-            in->utils->ansi.sprintf(out->return_msg, "%d.%d %x %d %d %d", in->version.major,
-                                    in->version.minor, static_cast<unsigned>(in->appl_id), in->quality,
-                                    in->shutter_angle / PF_Fixed_ONE, in->num_params);
+            in->utils->ansi.sprintf(out->return_msg, "%d.%d %x %d %d %d", in->version.major, in->version.minor,
+                                    static_cast<unsigned>(in->appl_id), in->quality, in->shutter_angle / PF_Fixed_ONE,
+                                    in->num_params);
             return PF_Err_NONE;
         case PF_Cmd_GLOBAL_SETDOWN:
             if (Current(in)) DisposeHandle(in, in->global_data);

@@ -23,8 +23,7 @@ namespace knotwell::host {
 inline std::filesystem::path Install(const std::filesystem::path& folder, const PropertyList& properties,
                                      const std::filesystem::path& effect = HOST_TEST_EFFECT_PATH) {
     const std::filesystem::path library = folder / (properties.display_name + PluginExtension());
-    std::filesystem::copy_file(effect, library,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(effect, library, std::filesystem::copy_options::overwrite_existing);
     const auto bytes = pipl::WritePropertyList(properties);
     std::ofstream(std::filesystem::path(library).replace_extension(".pipl"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

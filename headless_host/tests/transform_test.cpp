@@ -128,12 +128,9 @@ TYPED_TEST(TransformTest, CompositesInEachTransferModeWithItsOpacity) {
         A_long opacity;
         TypeParam dst, want;
     } cases[] = {
-        {PF_Xfer_COPY, 255, D::kD, D::kS},
-        {PF_Xfer_COPY, 51, D::kD, D::kCopyFifth},
-        {PF_Xfer_IN_FRONT, 255, D::kD, D::kS},
-        {PF_Xfer_IN_FRONT, 51, D::kD, D::kInFrontFifth},
-        {PF_Xfer_BEHIND, 255, D::kD, D::kD},
-        {PF_Xfer_BEHIND, 51, D::kH, D::kBehindFifth},
+        {PF_Xfer_COPY, 255, D::kD, D::kS},     {PF_Xfer_COPY, 51, D::kD, D::kCopyFifth},
+        {PF_Xfer_IN_FRONT, 255, D::kD, D::kS}, {PF_Xfer_IN_FRONT, 51, D::kD, D::kInFrontFifth},
+        {PF_Xfer_BEHIND, 255, D::kD, D::kD},   {PF_Xfer_BEHIND, 51, D::kH, D::kBehindFifth},
     };
     auto src = this->Image(1, 1, D::kS);
     for (const auto& c : cases) {
@@ -201,7 +198,8 @@ TYPED_TEST(TransformTest, ConvolvesWithABoxKernel) {
               PF_Err_NONE);
     for (A_long y = 0; y < 3; ++y) {
         for (A_long x = 0; x < 3; ++x) {
-            ExpectPixel(*this->At(*dst, x, y), Grey<TypeParam>(D::kBoxAverage), std::to_string(x) + "," + std::to_string(y));
+            ExpectPixel(*this->At(*dst, x, y), Grey<TypeParam>(D::kBoxAverage),
+                        std::to_string(x) + "," + std::to_string(y));
         }
     }
 
@@ -254,16 +252,16 @@ TYPED_TEST(TransformTest, ImagesOfTwoDepthsOrNoneAreRefused) {
         EXPECT_EQ(suite.transfer_rect(nullptr, 0, PF_MF_Alpha_PREMUL, PF_Field_FRAME, nullptr, mine->get(), &copy,
                                       nullptr, 0, 0, wrong),
                   PF_Err_BAD_CALLBACK_PARAM);
-        EXPECT_EQ(suite.convolve(nullptr, wrong, nullptr, 0, 3, box.data(), box.data(), box.data(), box.data(),
-                                 out->get()),
-                  PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_EQ(
+            suite.convolve(nullptr, wrong, nullptr, 0, 3, box.data(), box.data(), box.data(), box.data(), out->get()),
+            PF_Err_BAD_CALLBACK_PARAM);
         EXPECT_EQ(suite.copy_hq(nullptr, mine->get(), wrong, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
     }
     auto wider = this->Image(3, 2);
     EXPECT_EQ(suite.blend(nullptr, mine->get(), wider->get(), 0, out->get()), PF_Err_BAD_CALLBACK_PARAM);
-    EXPECT_EQ(suite.convolve(nullptr, out->get(), nullptr, 0, 3, box.data(), box.data(), box.data(), box.data(),
-                             out->get()),
-              PF_Err_BAD_CALLBACK_PARAM);  // a convolution into its own source
+    EXPECT_EQ(
+        suite.convolve(nullptr, out->get(), nullptr, 0, 3, box.data(), box.data(), box.data(), box.data(), out->get()),
+        PF_Err_BAD_CALLBACK_PARAM);  // a convolution into its own source
     EXPECT_TRUE(this->host_.refusals().empty());
     // The image of the other depth is named, with the call it was given to.
     EXPECT_NE(this->host_.LeakReport().find("fault: blend: the input is an image of "), std::string::npos)
@@ -286,12 +284,12 @@ TEST(Transform, WhatThisHostDoesNotImplementIsRefusedByName) {
                                                   &unknown, nullptr, 0, 0, dst.get()),
               PF_Err_INVALID_CALLBACK);
     EXPECT_EQ(WorldTransformSuite().transfer_rect(nullptr, 0, PF_MF_Alpha_PREMUL, PF_Field_FRAME, nullptr, src.get(),
-                                                  &unknown, reinterpret_cast<const PF_MaskWorld*>(&mask_stand_in), 0,
-                                                  0, dst.get()),
+                                                  &unknown, reinterpret_cast<const PF_MaskWorld*>(&mask_stand_in), 0, 0,
+                                                  dst.get()),
               PF_Err_INVALID_CALLBACK);
-    EXPECT_EQ(UtilCallbacks().composite_rect(nullptr, nullptr, 255, src.get(), 0, 0, PF_Field_UPPER, PF_Xfer_COPY,
-                                             dst.get()),
-              PF_Err_INVALID_CALLBACK);
+    EXPECT_EQ(
+        UtilCallbacks().composite_rect(nullptr, nullptr, 255, src.get(), 0, 0, PF_Field_UPPER, PF_Xfer_COPY, dst.get()),
+        PF_Err_INVALID_CALLBACK);
     EXPECT_EQ(UtilCallbacks().convolve(nullptr, src.get(), nullptr, PF_KernelFlag_USE_UNDEFINED, 3, box.data(),
                                        box.data(), box.data(), box.data(), dst.get()),
               PF_Err_INVALID_CALLBACK);
@@ -320,13 +318,11 @@ TEST(Transform, GaussianKernelsAreMadeWithTheirDiameter) {
     EXPECT_EQ(kernel, (std::vector<A_long>{14, 62, 103, 62, 14}));
 
     std::vector<A_long> peaked(5, -1);
-    ASSERT_EQ(UtilCallbacks().gaussian_kernel(nullptr, 2, PF_KernelFlag_1D, 1, &diameter, peaked.data()),
-              PF_Err_NONE);
+    ASSERT_EQ(UtilCallbacks().gaussian_kernel(nullptr, 2, PF_KernelFlag_1D, 1, &diameter, peaked.data()), PF_Err_NONE);
     EXPECT_EQ(peaked, (std::vector<A_long>{35, 155, 255, 155, 35}));
 
     std::vector<A_long> square(25, -1);
-    ASSERT_EQ(UtilCallbacks().gaussian_kernel(nullptr, 2, PF_KernelFlag_2D, 1, &diameter, square.data()),
-              PF_Err_NONE);
+    ASSERT_EQ(UtilCallbacks().gaussian_kernel(nullptr, 2, PF_KernelFlag_2D, 1, &diameter, square.data()), PF_Err_NONE);
     EXPECT_EQ(square[12], 255);
     EXPECT_EQ(square[7], 155);  // above the centre
 }

@@ -61,7 +61,7 @@ TYPED_TEST(Transforms, AScaleInterpolatesInHighQualityOnly) {
     ASSERT_EQ(Transform(PF_Quality_LO, src, &kTwiceAsWide, 1, draft), PF_Err_NONE);
     const struct {
         double high_alpha, high_red, draft_alpha, draft_red;
-    } expected[] = {{240, 0, 240, 0},     {240, 16, 240, 32},  {240, 32, 240, 32},
+    } expected[] = {{240, 0, 240, 0},     {240, 16, 240, 32},   {240, 32, 240, 32},
                     {240, 120, 240, 208}, {240, 208, 240, 208}, {120, 208, 0, 0}};
     for (A_long x = 0; x < 6; ++x) {
         ExpectPixel(Get<TypeParam>(high, x, 0), expected[x].high_alpha, expected[x].high_red,

@@ -48,7 +48,8 @@ TEST(CheckTest, OurPluginsHaveNoFindings) {
     const ToolRun run = Check(args);
     EXPECT_EQ(run.exit_code, 0);
     ASSERT_EQ(run.lines.size(), 6u);
-    for (const std::string& line : run.lines) EXPECT_NE(line.find(": no findings at level 10 in "), std::string::npos) << line;
+    for (const std::string& line : run.lines)
+        EXPECT_NE(line.find(": no findings at level 10 in "), std::string::npos) << line;
 
     std::ifstream file(json);
     const nlohmann::json report = nlohmann::json::parse(file);
@@ -67,16 +68,16 @@ std::string Install(const std::string& name, const fs::path& library, bool decla
     const fs::path folder = fs::temp_directory_path() / ("knotwell_check_" + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const host::PropertyList properties =
-        declares_our_flags ? pipl::PluginPropertyList("Checked", "Checked by Tests", host::Generation::kCurrent)
-                           : host::SmartTestEffectPropertyList("Checked");
+    const host::PropertyList properties = declares_our_flags ? pipl::PluginPropertyList("Checked", "Checked by Tests",
+                                                                                        host::Generation::kCurrent)
+                                                             : host::SmartTestEffectPropertyList("Checked");
     return host::Install(folder, properties, library).string();
 }
 
 struct Case {
     const char* name;
     const char* library;
-    bool declares_our_flags;  // else those the library reports
+    bool declares_our_flags;            // else those the library reports
     std::vector<std::string> findings;  // each the start of a line after "PLUGIN: "
 };
 
@@ -168,7 +169,8 @@ TEST(CheckTest, EachReleaseAskedForIsCheckedToo) {
                                        "from the render thread (from CC 2015, interface 13.9); ";
     const std::string change =
         "PF_Cmd_SMART_PRE_RENDER: changes the project from the render thread, refused from CC 2015, interface 13.9: "
-        "AEGP_SetStreamValue, AEGP_DisposeStream, AEGP_DisposeEffect" + render;
+        "AEGP_SetStreamValue, AEGP_DisposeStream, AEGP_DisposeEffect" +
+        render;
     const std::vector<std::string> expected = {
         "skipped CS4 (interface 12.14) for the libraries of the other generation",
         library + ": no findings at level 5 in ",
@@ -178,9 +180,10 @@ TEST(CheckTest, EachReleaseAskedForIsCheckedToo) {
         library + ": [CC 2015 (interface 13.9)] 2 findings at level 5 in ",
         library + ": [2022 (interface 13.27)] PF_Cmd_SMART_PRE_RENDER: answered error 1" + refused_during,
         library + ": [2022 (interface 13.27)] " + change,
-        library + ": [2022 (interface 13.27)] note: PF_Cmd_GLOBAL_SETUP: no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: "
-                  "renders one frame at a time, and the Effect Controls panel marks it with a warning icon (from "
-                  "2022, interface 13.27)",
+        library +
+            ": [2022 (interface 13.27)] note: PF_Cmd_GLOBAL_SETUP: no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: "
+            "renders one frame at a time, and the Effect Controls panel marks it with a warning icon (from "
+            "2022, interface 13.27)",
         library + ": [2022 (interface 13.27)] 2 findings at level 5 in ",
     };
     ASSERT_EQ(run.lines.size(), expected.size());

@@ -49,7 +49,10 @@ const Case kCases[] = {
     {"bad_command", {"bogus"}, "", 2, "The following argument was not expected: bogus (see knotwell-host --help)"},
     {"no_project", {"run"}, "", 2, "PROJECT is required (see knotwell-host --help)"},
     {"missing_file", kRun, "", 1, "cannot read {dir}/p.json: no such file"},
-    {"project_is_a_folder", {"run", "{dir}", "--out", "{dir}/out"}, "", 1,
+    {"project_is_a_folder",
+     {"run", "{dir}", "--out", "{dir}/out"},
+     "",
+     1,
      "cannot read {dir}: it is a folder, not a file"},
     {"malformed_json", kRun, "{\n  \"composition\": }", 1,
      "{dir}/p.json: line 2, column 18: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
@@ -85,8 +88,8 @@ const Case kCases[] = {
      Project(R"({"effect": "Knotwell", "controls": {"No": {"keyframes": [{"frame": 0, "value": 1}]}}})"), 1,
      "layers[0].effects[0].controls.No.keyframes: \"No\" holds one value for the whole layer and cannot have "
      "keyframes"},
-    {"effect_position_out_of_range", kRun, Project(kKnotwell, R"({"set": {"effect": 1, "control": 2, "value": 1}})"),
-     1, "steps[0].set.effect: layer \"Layer 1\" has 1 effect; positions go from 0 to 0"},
+    {"effect_position_out_of_range", kRun, Project(kKnotwell, R"({"set": {"effect": 1, "control": 2, "value": 1}})"), 1,
+     "steps[0].set.effect: layer \"Layer 1\" has 1 effect; positions go from 0 to 0"},
     {"unknown_instance", kRun, Project(kKnotwell, R"({"execute": "Knotwell 2"})"), 1,
      "steps[0].execute: no effect on layer \"Layer 1\" is named \"Knotwell 2\""},
     {"rename_to_nothing", kRun, Project(kKnotwell, R"({"rename": {"effect": 0, "name": ""}})"), 1,
@@ -119,14 +122,18 @@ const Case kCases[] = {
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": effect(\"Knotwell\")(\"Point\") is "
      "itself waiting for this expression: the expressions read one another in a cycle, in the legacy ExtendScript "
      "engine (ECMAScript 3)"},
-    {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1,
-     "no plug-in folder {dir}/none"},
+    {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1, "no plug-in folder {dir}/none"},
     // The output folder is checked before the plug-ins are even looked for.
-    {"output_folder_of_other_files", {"run", "{dir}/p.json", "--out", "{dir}", "--plugins", "{dir}/none"},
-     Project(kKnotwell), 1,
+    {"output_folder_of_other_files",
+     {"run", "{dir}/p.json", "--out", "{dir}", "--plugins", "{dir}/none"},
+     Project(kKnotwell),
+     1,
      "the output folder {dir} holds \"p.json\", which no run wrote: give a new or empty folder, or one of earlier "
      "results"},
-    {"unwritable_output_folder", {"run", "{dir}/p.json", "--out", "{dir}/p.json/out"}, Project(kKnotwell), 1,
+    {"unwritable_output_folder",
+     {"run", "{dir}/p.json", "--out", "{dir}/p.json/out"},
+     Project(kKnotwell),
+     1,
      "cannot make the output folder {dir}/p.json/out: Not a directory"},
 };
 
@@ -177,8 +184,8 @@ TEST(CommandLine, ExpressionsOfInstancesShareNothing) {
           {"effect": "Knotwell", "controls": {"Index": 0, "No": 0, "12": true, "Point": {"value": [2, 2],
            "expression": "offset = 5; this.n = (typeof n == 'number' ? n : 0) + 1; [value[0] + offset, value[1] + n - 1]"}}}]}],
         "steps": [{"render": "all"}]})");
-    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
-                                               (folder.path() / "out").string()});
+    const CommandResult run = RunKnotwellHost(
+        {"run", (folder.path() / "p.json").string(), "--out", (folder.path() / "out").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("3 frames rendered\n"), std::string::npos) << run.out;  // all settled
     EXPECT_NE(ReadFile(folder.path() / "out" / "shapes.json").find(R"({"x": 7, "y": 2, "in")"), std::string::npos);
@@ -195,8 +202,8 @@ TEST(CommandLine, AFrameThatDoesNotSettleNamesTheInstancesThatStillChangeIt) {
           {"effect": "Knotwell", "name": "Pusher", "controls": {"Index": 0, "No": 1, "12": true,
            "Point": {"value": [60, 20], "expression": "add(effect(\"Follower\")(\"Point\"), [1, 0])"}}}]}],
         "steps": [{"render": "all"}]})json");
-    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
-                                               (folder.path() / "out").string()});
+    const CommandResult run = RunKnotwellHost(
+        {"run", (folder.path() / "p.json").string(), "--out", (folder.path() / "out").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("3 frames rendered (3 did not settle: \"Follower\", \"Pusher\" still changed the "
                            "project after 10 passes)\n"),
@@ -222,8 +229,8 @@ TEST(CommandLine, TraceShowsEveryHostCallWithItsResult) {
         "layers": [{"masks": [{"vertices": [{"x": 1, "y": 2}, {"x": 50, "y": 30}]}],
                     "effects": [{"effect": "Knotwell", "controls": {"Index": 0}}]}],
         "steps": [{"render": "all"}]})");
-    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out",
-                                               (folder.path() / "out").string(), "--trace"});
+    const CommandResult run = RunKnotwellHost(
+        {"run", (folder.path() / "p.json").string(), "--out", (folder.path() / "out").string(), "--trace"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_GLOBAL_SETUP: AcquireSuite(\"PF Handle Suite\", 2, set) -> 0\n"),
               std::string::npos);

@@ -141,7 +141,8 @@ void ExpectExcerpt(const nlohmann::json& excerpt, const nlohmann::json& whole, c
         }
     } else if (excerpt.is_array() && !(excerpt.size() == 2 && excerpt[0].is_number())) {
         ASSERT_GE(whole.size(), excerpt.size()) << where;
-        for (std::size_t i = 0; i < excerpt.size(); ++i) ExpectExcerpt(excerpt[i], whole[i], where + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < excerpt.size(); ++i)
+            ExpectExcerpt(excerpt[i], whole[i], where + "[" + std::to_string(i) + "]");
     } else {
         EXPECT_EQ(excerpt, whole) << where;
     }
@@ -155,7 +156,8 @@ struct SmallResults {
 
 SmallResults SmallProjectResults() {
     const cli::RunOutcome outcome = PlayProjectText(JsonBlocks().at(0));
-    return {nlohmann::json::parse(pf::WriteShapes(outcome.shapes)), nlohmann::json::parse(pf::WriteProject(outcome.result))};
+    return {nlohmann::json::parse(pf::WriteShapes(outcome.shapes)),
+            nlohmann::json::parse(pf::WriteProject(outcome.result))};
 }
 
 void CheckShapesExcerpt(const std::string& block) {
@@ -175,10 +177,8 @@ void CheckControlExcerpt(const std::string& block) {
 TEST(DocsExamples, EveryJsonExampleOfTheProjectFormatRuns) {
     // One check per block, in the page's order.
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> checks = {
-        {"a small complete project", RunSmallProject},
-        {"a path expression", RunPathExpression},
-        {"keyframes and an expression", RunControlKeyframes},
-        {"shapes.json", CheckShapesExcerpt},
+        {"a small complete project", RunSmallProject},        {"a path expression", RunPathExpression},
+        {"keyframes and an expression", RunControlKeyframes}, {"shapes.json", CheckShapesExcerpt},
         {"a control in a result", CheckControlExcerpt},
     };
     const std::vector<std::string> blocks = JsonBlocks();

@@ -91,16 +91,16 @@ constexpr double kFixedPointStep = 1.0 / 65536;
 
 TEST(Examples, DemoBakesTheShapesThatWereRendered) {
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome =
-        cli::RunProject(ReadProjectFile(kExamples / "demo.json"), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const cli::RunOutcome outcome = cli::RunProject(ReadProjectFile(kExamples / "demo.json"),
+                                                    std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
     // shapes.json: every frame rendered before the bake, each the key baked there.
     const pf::RenderedLayer& shapes = outcome.shapes.at(0);
     ASSERT_EQ(shapes.frames.size(), 30u);
     EXPECT_EQ(shapes.frames_left_out, 0);
     for (const pf::RenderedFrame& frame : shapes.frames) {
         for (std::size_t m = 0; m < frame.masks.size(); ++m) {
-            const pf::MaskKeyframe& key =
-                outcome.result.layers.at(0).masks.at(m).keyframes.at(static_cast<std::size_t>(frame.frame));
+            const pf::MaskKeyframe& key = outcome.result.layers.at(0).masks.at(m).keyframes.at(
+                static_cast<std::size_t>(frame.frame));
             ASSERT_EQ(frame.masks[m].size(), 6 * key.vertices.size());
             for (std::size_t v = 0; v < key.vertices.size(); ++v) {
                 const double* n = &frame.masks[m][6 * v];
@@ -141,8 +141,8 @@ TEST(Examples, ALongRenderKeepsOnlyTheFramesThePictureNeeds) {
         "steps": [{"render": "all"}]})");
     ASSERT_TRUE(project.ok()) << pf::ToString(project.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome =
-        cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const cli::RunOutcome outcome = cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current",
+                                                    quiet);
     const picture::Picture& picture = outcome.pictures.at(0);
     EXPECT_EQ(picture.frame_count, 1000u);
     EXPECT_LE(picture.frame_numbers.size(), cli::FrameCaptures::kKeptFrames);
@@ -169,14 +169,13 @@ TEST(Examples, ShapesPastTheBudgetAreCountedNotKept) {
     for (int i = 0; i < kVertices; ++i) {
         vertices += (i ? ", " : "") + std::string(R"({"x": )") + std::to_string(i) + R"(, "y": 1})";
     }
-    const auto project =
-        pf::ReadProject(R"({"composition": {"width": 100, "height": 100, "frame_rate": 30, "duration": )" +
-                        std::to_string(kFrames) + R"(}, "layers": [{"masks": [{"vertices": [)" + vertices +
-                        R"(]}]}], "steps": [{"render": "all"}]})");
+    const auto project = pf::ReadProject(
+        R"({"composition": {"width": 100, "height": 100, "frame_rate": 30, "duration": )" + std::to_string(kFrames) +
+        R"(}, "layers": [{"masks": [{"vertices": [)" + vertices + R"(]}]}], "steps": [{"render": "all"}]})");
     ASSERT_TRUE(project.ok()) << pf::ToString(project.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome =
-        cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const cli::RunOutcome outcome = cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current",
+                                                    quiet);
     const std::size_t kept = cli::FrameCaptures::kKeptShapeValues / (6 * kVertices);
     const pf::RenderedLayer& shapes = outcome.shapes.at(0);
     ASSERT_EQ(shapes.frames.size(), kept);
@@ -218,7 +217,7 @@ TEST(Examples, ExpressionsReadAnotherInstancesPoint) {
     ExpectReportClean(result);
     const pf::LayerDescription& layer = result.layers.at(0);
     const std::vector<pf::Vertex>& bar = layer.masks[0].vertices;
-    EXPECT_NEAR(bar.at(0).position.y, 120, 1e-4);      // the leader's last keyframe
+    EXPECT_NEAR(bar.at(0).position.y, 120, 1e-4);        // the leader's last keyframe
     EXPECT_NEAR(bar.at(2).position.y, 160 - 120, 1e-4);  // its echo, mirrored
     EXPECT_NEAR(bar.at(1).position.y, 80 + 30 * std::sin(2 * M_PI * 29 / 30), 1e-4);
     // Values before expressions stay as given.

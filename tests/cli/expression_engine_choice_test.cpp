@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/expressions/expression_language.h"
 #include "headless_host/cli/expression_language_choice.h"
 #include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/releases.h"
 #include "tests/cli/scratch_folder.h"
 
@@ -78,17 +78,33 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
         {"declared", "", {}, 0, "legacy"},
         {"newest", R"({"release": "newest"})", {}, 0, "javascript", "newest"},
         {"file_legacy", R"({"release": "newest", "expressions": "legacy"})", {}, 0, "legacy", "newest"},
-        {"flag_over_file", R"({"release": "newest", "expressions": "legacy"})", {"--expressions", "javascript"}, 0,
-         "javascript", "newest"},
+        {"flag_over_file",
+         R"({"release": "newest", "expressions": "legacy"})",
+         {"--expressions", "javascript"},
+         0,
+         "javascript",
+         "newest"},
         {"flag_release", "", {"--release", "CC 2019", "--expressions", "legacy"}, 0, "legacy", "CC 2019"},
-        {"file_before_cc2019", R"({"release": "CC 2018", "expressions": "javascript"})", {}, 1,
+        {"file_before_cc2019",
+         R"({"release": "CC 2018", "expressions": "javascript"})",
+         {},
+         1,
          "host.expressions: " + refused + "CC 2018 (interface 13.15), which has only the legacy engine"},
-        {"flag_release_under_file", R"({"release": "newest", "expressions": "javascript"})", {"--release", "CC 2017"},
-         1, "host.expressions: " + refused + "CC 2017 (interface 13.13), which has only the legacy engine"},
-        {"flag_before_cc2019", "", {"--expressions", "javascript"}, 2,
+        {"flag_release_under_file",
+         R"({"release": "newest", "expressions": "javascript"})",
+         {"--release", "CC 2017"},
+         1,
+         "host.expressions: " + refused + "CC 2017 (interface 13.13), which has only the legacy engine"},
+        {"flag_before_cc2019",
+         "",
+         {"--expressions", "javascript"},
+         2,
          "--expressions: " + refused +
              "CS5 (interface 13.0), which has only the legacy engine (see knotwell-host --help)"},
-        {"file_unknown", R"({"expressions": "jscript"})", {}, 1,
+        {"file_unknown",
+         R"({"expressions": "jscript"})",
+         {},
+         1,
          "{dir}/p.json: host.expressions: expected \"javascript\" or \"legacy\", got \"jscript\""},
         {"file_empty_host", "{}", {}, 1, "{dir}/p.json: host: give a \"release\", \"expressions\" or both"},
     };
@@ -111,8 +127,7 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
         ASSERT_TRUE(result.ok()) << project_file::ToString(result.error());
         EXPECT_EQ(result.value().expressions, c.shown);
         EXPECT_EQ(result.value().release, c.release);
-        const std::string title(
-            expressions::ExpressionLanguageTitle(*expressions::ExpressionLanguageNamed(c.shown)));
+        const std::string title(expressions::ExpressionLanguageTitle(*expressions::ExpressionLanguageNamed(c.shown)));
         EXPECT_NE(run.out.find("\n  expressions: " + title + "\n"), std::string::npos) << run.out;
     }
 }
@@ -121,8 +136,8 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
 TEST(ExpressionEngineChoice, TheSummaryNamesTheEngineOnlyForExpressions) {
     const ScratchFolder folder;
     folder.Write("p.json", Project("", false));
-    const CommandResult run =
-        RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--out", (folder.path() / "out").string()});
+    const CommandResult run = RunKnotwellHost(
+        {"run", (folder.path() / "p.json").string(), "--out", (folder.path() / "out").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("expressions"), std::string::npos) << run.out;
     EXPECT_NE(ReadFile(folder.path() / "out" / "result.json").find(R"("expressions": "legacy")"), std::string::npos);

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 std::string Project(const std::string& png) {
     return R"({"composition": {"width": 40, "height": 30, "frame_rate": 24, "duration": 3, "bit_depth": 32},
   "layers": [{"name": "Bars", "pixels": {"pattern": "bars"}, "effects": [{"effect": "Knotwell"}]},
-             {"name": "Picture", "width": 2, "height": 2, "pixels": {"png": ")" + png + R"("},
+             {"name": "Picture", "width": 2, "height": 2, "pixels": {"png": ")" +
+           png + R"("},
               "effects": [{"effect": "Knotwell"}]},
              {"name": "Masks only"}],
   "steps": [{"render": "all", "layer": 0}, {"render": {"frame": 2}, "layer": 1}, {"render": "all", "layer": 2}]})";

@@ -51,15 +51,15 @@ std::string Project(const std::string& host, const std::string& steps = R"({"ren
         "Tan In Angle": {"value": 0, "expression": "time * 90"}}},
       {"effect": "Knotwell", "name": "Roto", "controls": {"Index": 2, "No": 2, "12": true,
         "Point": {"value": [140, 110], "expression": "[140 + 10 * Math.sin(time * 3), 110]"}}}]}],
-  "steps": [)json" + steps + R"json(]})json";
+  "steps": [)json" +
+           steps + R"json(]})json";
 }
 
 cli::RunOutcome Play(const std::string& host, const std::string& steps) {
     const auto read = pf::ReadProject(Project(host, steps));
     EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome =
-        cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const cli::RunOutcome outcome = cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
     EXPECT_EQ(outcome.unsettled_frames, 0);
     EXPECT_TRUE(outcome.result.report && outcome.result.report->leaks.empty());
     return outcome;

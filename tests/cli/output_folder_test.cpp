@@ -127,7 +127,8 @@ TEST(OutputFolder, ASecondRunIntoTheSameFolderIsRefusedWhileTheFirstWrites) {
     const ScratchFolder scratch;
     const fs::path out = scratch.path() / "out";
     OutputFolder first(out);
-    EXPECT_EQ(Refusal(out), "another run is writing into " + out.string() + ": wait for it to end, or give another --out");
+    EXPECT_EQ(Refusal(out),
+              "another run is writing into " + out.string() + ": wait for it to end, or give another --out");
     first.Write("result.json", "first");
     first.Commit();
     EXPECT_EQ(ReadFile(out / "result.json"), "first");
@@ -174,8 +175,7 @@ const InTheWay kInTheWay[] = {
          WriteText(out / "frames/1-00.png", "not ours");
      },
      " holds \"frames/1-00.png\", which no run wrote: give a new or empty folder, or one of earlier results"},
-    {"a folder named as a picture",
-     [](const fs::path& out) { fs::create_directories(out / "picture.svg"); },
+    {"a folder named as a picture", [](const fs::path& out) { fs::create_directories(out / "picture.svg"); },
      " holds the folder \"picture.svg\", which no run wrote: give a new or empty folder, or one of earlier results"},
 };
 
@@ -190,12 +190,11 @@ TEST_P(OutputFolderInTheWayTest, IsRefusedAndLeftAlone) {
     EXPECT_EQ(Names(scratch.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutputFolderInTheWayTest, ::testing::ValuesIn(kInTheWay),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) c = c == ' ' ? '_' : c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFolderInTheWayTest, ::testing::ValuesIn(kInTheWay), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name) c = c == ' ' ? '_' : c;
+    return name;
+});
 
 }  // namespace
 }  // namespace knotwell::test

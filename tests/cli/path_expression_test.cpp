@@ -24,7 +24,8 @@ std::string Project(const std::string& release, const std::string& box_expressio
   "composition": {"width": 120, "height": 60, "frame_rate": 30, "duration": 4},
   "layers": [{"name": "Solid",
     "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
-               "expression": )json" + box_expression + R"json(},
+               "expression": )json" +
+           box_expression + R"json(},
               {"name": "Follow", "open": true, "vertices": [{"x": 0, "y": 50}, {"x": 50, "y": 50}],
                "expression": "var p = thisProperty.points(); p[1] = effect(\"Leader\")(\"Point\"); createPath(p)"}],
     "effects": [{"effect": "Knotwell", "name": "Leader",
@@ -68,17 +69,21 @@ std::string MasksReadingMasks(const std::string& copy, const std::string& loop, 
   "composition": {"width": 120, "height": 60, "frame_rate": 30, "duration": 2},
   "layers": [{"name": "Solid",
     "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
-               "expression": )json" + std::string(kMoveBox) + R"json(},
-              {"name": "Copy", "vertices": [{"x": 0, "y": 0}], "expression": ")json" + copy + R"json("},
-              {"name": "Loop", "vertices": [{"x": 0, "y": 0}], "expression": ")json" + loop + R"json("},
-              {"name": "Back", "vertices": [{"x": 5, "y": 5}], "expression": ")json" + back + R"json("}],
+               "expression": )json" +
+           std::string(kMoveBox) + R"json(},
+              {"name": "Copy", "vertices": [{"x": 0, "y": 0}], "expression": ")json" +
+           copy + R"json("},
+              {"name": "Loop", "vertices": [{"x": 0, "y": 0}], "expression": ")json" +
+           loop + R"json("},
+              {"name": "Back", "vertices": [{"x": 5, "y": 5}], "expression": ")json" +
+           back + R"json("}],
     "effects": [{"effect": "Knotwell"}]}],
   "steps": [{"render": "all"}]})json";
 }
 
 TEST(PathExpressions, AMaskReadsAnotherAfterItsExpressionAndACycleIsRefused) {
-    const cli::RunOutcome outcome =
-        RunProjectText(MasksReadingMasks("mask(\\\"Box\\\").maskPath", "value", "thisLayer.mask(1).maskPath"));
+    const cli::RunOutcome outcome = RunProjectText(
+        MasksReadingMasks("mask(\\\"Box\\\").maskPath", "value", "thisLayer.mask(1).maskPath"));
     const picture::PicturePanel& live = outcome.pictures.at(0).panels.at(0);
     for (int frame = 0; frame < 2; ++frame) {
         const auto& copy = live.masks.at(1).frames.at(static_cast<std::size_t>(frame));

@@ -72,7 +72,8 @@ TEST(ProjectOpening, KnotwellsEarlierPathExpressionIsWrittenAnewWhenTheProjectOp
   "composition": {"width": 64, "height": 64, "frame_rate": 30, "duration": 2},
   "layers": [{"name": "Solid",
     "masks": [{"name": "Box", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
-               "expression": ")json" + earlier + R"json("}],
+               "expression": ")json" + earlier +
+                                      R"json("}],
     "effects": [{"effect": "Knotwell", "name": "Tip", "controls": {"12": true, "Index": 0, "No": 1, "Point": [30, 5]}}]}],
   "steps": [{"render": "all"}]})json");
     ASSERT_TRUE(read.ok()) << pf::ToString(read.error());

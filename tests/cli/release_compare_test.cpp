@@ -39,8 +39,8 @@ std::vector<pf::RenderedLayer> ReadShapes(const fs::path& path) {
             for (const nlohmann::json& mask : frame.at("masks")) {
                 std::vector<double>& numbers = shot.masks.emplace_back();
                 for (const nlohmann::json& v : mask) {
-                    for (const nlohmann::json* n : {&v.at("x"), &v.at("y"), &v.at("in")[0], &v.at("in")[1],
-                                                    &v.at("out")[0], &v.at("out")[1]}) {
+                    for (const nlohmann::json* n :
+                         {&v.at("x"), &v.at("y"), &v.at("in")[0], &v.at("in")[1], &v.at("out")[0], &v.at("out")[1]}) {
                         numbers.push_back(n->get<double>());
                     }
                 }
@@ -103,9 +103,9 @@ public:
             largest_ = difference;
             largest_at_ = at + " " + kComponents[worst % kPerVertex];
         }
-        EXPECT_LE(difference, kTolerance) << example_ << ": " << at << ": " << kComponents[worst % kPerVertex] << " "
-                                          << declared[worst] << " in the declared release, " << newest[worst]
-                                          << " in " << other_ << ", " << difference << " px apart";
+        EXPECT_LE(difference, kTolerance)
+            << example_ << ": " << at << ": " << kComponents[worst % kPerVertex] << " " << declared[worst]
+            << " in the declared release, " << newest[worst] << " in " << other_ << ", " << difference << " px apart";
     }
 
     // The same items on both sides, by their number.
@@ -154,7 +154,8 @@ void CompareShapes(Comparison& comparison, const ReleaseRun& declared, const Rel
         if (!comparison.SameNumbers("frames of layer \"" + layer.name + "\"", ours, theirs)) continue;
         for (const auto& [frame, shot] : ours) {
             const pf::RenderedFrame& other = *theirs.at(frame);
-            EXPECT_EQ(shot->masks.size(), other.masks.size()) << "masks of layer \"" << layer.name << "\" at frame " << frame;
+            EXPECT_EQ(shot->masks.size(), other.masks.size())
+                << "masks of layer \"" << layer.name << "\" at frame " << frame;
             for (std::size_t m = 0; m < std::min(shot->masks.size(), other.masks.size()); ++m) {
                 comparison.Vertices(MaskPlace(layer, m) + ", frame " + std::to_string(frame), shot->masks[m],
                                     other.masks[m]);

@@ -29,7 +29,8 @@ std::string Project(const std::string& old_call, const std::string& steps) {
   "composition": {"width": 120, "height": 60, "frame_rate": 30, "duration": 4},
   "layers": [{"name": "Solid",
     "masks": [{"name": "A", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
-               "expression": "var p = thisProperty.points(); p[1] = )json" + old_call + R"json(; createPath(p)"},
+               "expression": "var p = thisProperty.points(); p[1] = )json" +
+           old_call + R"json(; createPath(p)"},
               {"name": "B", "vertices": [{"x": 10, "y": 10}, {"x": 20, "y": 10}, {"x": 20, "y": 20}],
                "expression": "var p = thisProperty.points(); p[1] = effect(\"Reader\")(\"Point\"); createPath(p)"}],
     "effects": [{"effect": "Knotwell", "name": "Old",
@@ -37,7 +38,8 @@ std::string Project(const std::string& old_call, const std::string& steps) {
                                                       {"frame": 3, "value": [100, 40]}]}}},
                 {"effect": "Knotwell", "name": "Reader",
                  "controls": {"Point": {"value": [0, 0], "expression": "add(effect(\"Old\")(\"Point\"), [1, 0])"}}}]}],
-  "steps": [{"render": {"frame": 0}}, )json" + steps + R"json(, {"render": {"from": 1, "to": 3}}]})json";
+  "steps": [{"render": {"frame": 0}}, )json" +
+           steps + R"json(, {"render": {"from": 1, "to": 3}}]})json";
 }
 
 constexpr const char* kOldCall = R"(effect(\"Old\")(\"Point\"))";
@@ -91,8 +93,8 @@ TEST(Rename, ExpressionsNamingTheInstanceKeepReadingItAfterTheRename) {
     } cases[] = {{"Lead", R"("Lead")"}, {"Zürich \"Ä\" \\ 東京", R"("Zürich \"Ä\" \\ 東京")"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const pf::ProjectDescription description =
-            Read(Project(kOldCall, R"({"rename": {"effect": "Old", "name": )" + c.literal + "}}"));
+        const pf::ProjectDescription description = Read(
+            Project(kOldCall, R"({"rename": {"effect": "Old", "name": )" + c.literal + "}}"));
         const cli::RunOutcome outcome = RunDescription(description);
 
         const std::vector<std::vector<pf::Point>> vertices = SecondVertices(outcome);
@@ -103,9 +105,10 @@ TEST(Rename, ExpressionsNamingTheInstanceKeepReadingItAfterTheRename) {
         }
         const std::string call = "effect(" + c.literal + ")(\"Point\")";
         const Shown shown = ShownIn(outcome.result);
-        EXPECT_EQ(shown, (Shown{{c.name, "Reader"},
-                                {AExpression(call), AExpression("effect(\"Reader\")(\"Point\")"),
-                                 "add(" + call + ", [1, 0])"}}));
+        EXPECT_EQ(
+            shown,
+            (Shown{{c.name, "Reader"},
+                   {AExpression(call), AExpression("effect(\"Reader\")(\"Point\")"), "add(" + call + ", [1, 0])"}}));
         // Read back as a project, the result builds the same names and
         // texts, and its expressions find their instances.
         pf::ProjectDescription again = Read(pf::WriteProject(outcome.result));
@@ -138,7 +141,8 @@ TEST(Rename, AFailureAfterTheRenameNamesTheInstanceByItsNewName) {
           "steps": [{"render": {"frame": 0}}, {"rename": {"effect": "Old", "name": "Lead"}}, {"render": {"frame": 1}}]})json"));
         ADD_FAILURE() << "the run went on";
     } catch (const cli::RunError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("steps[2]: layer \"Solid\", effect \"Lead\", control \"Point\": ", 0), 0u)
+        EXPECT_EQ(std::string(error.what()).rfind("steps[2]: layer \"Solid\", effect \"Lead\", control \"Point\": ", 0),
+                  0u)
             << error.what();
     }
 }
@@ -146,7 +150,8 @@ TEST(Rename, AFailureAfterTheRenameNamesTheInstanceByItsNewName) {
 // Renamed to the name of an instance above it, Reader is not found by that
 // name: the topmost is, also by the expression of B that named Reader.
 TEST(Rename, EqualNamesFindTheTopmostInstance) {
-    const cli::RunOutcome outcome = RunDescription(Read(Project(kOldCall, R"({"rename": {"effect": "Reader", "name": "Old"}})")));
+    const cli::RunOutcome outcome = RunDescription(
+        Read(Project(kOldCall, R"({"rename": {"effect": "Reader", "name": "Old"}})")));
     const std::vector<std::vector<pf::Point>> vertices = SecondVertices(outcome);
     ASSERT_EQ(vertices.size(), 4u);
     EXPECT_EQ(vertices[0], (std::vector<pf::Point>{{100, 10}, {101, 10}}));

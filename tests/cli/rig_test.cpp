@@ -41,13 +41,13 @@ constexpr const char* kAnimatedMasks = R"json([
     {"frame": 7, "vertices": [{"x": 8, "y": 12, "out": [6, 1]}, {"x": 44, "y": 2, "in": [-5, 0], "out": [4, 0]}]}]}])json";
 
 // The instances a maker with "All" applies to those masks.
-const std::vector<std::string> kMade = {"Knotwell", "Knotwell 2", "Knotwell 3", "Knotwell 4", "Knotwell 5",
-                                        "Knotwell 6"};
+const std::vector<std::string> kMade = {"Knotwell",   "Knotwell 2", "Knotwell 3",
+                                        "Knotwell 4", "Knotwell 5", "Knotwell 6"};
 
 std::string Project(const std::string& masks, const std::string& effects, const std::string& steps) {
-    return R"({"composition": {"width": 100, "height": 100, "frame_rate": 10, "duration": )" +
-           std::to_string(kFrames) + R"(}, "layers": [{"name": "Solid", "masks": )" + masks +
-           R"(, "effects": [)" + effects + R"(]}], "steps": [)" + steps + "]}";
+    return R"({"composition": {"width": 100, "height": 100, "frame_rate": 10, "duration": )" + std::to_string(kFrames) +
+           R"(}, "layers": [{"name": "Solid", "masks": )" + masks + R"(, "effects": [)" + effects +
+           R"(]}], "steps": [)" + steps + "]}";
 }
 
 constexpr const char* kMaker = R"({"effect": "Knotwell Maker", "controls": {"All": true, "Baker": true}})";
@@ -86,7 +86,8 @@ double Difference(const std::vector<double>& a, const std::vector<double>& b, st
 std::vector<std::vector<double>> LargestDifferences(const cli::RunOutcome& outcome,
                                                     const std::vector<pf::MaskDescription>& masks) {
     std::vector<std::vector<double>> largest;
-    for (const pf::MaskDescription& mask : masks) largest.emplace_back(Flat(mask.keyframes.front().vertices).size() / 6);
+    for (const pf::MaskDescription& mask : masks)
+        largest.emplace_back(Flat(mask.keyframes.front().vertices).size() / 6);
     const std::vector<pf::RenderedFrame>& frames = outcome.shapes.at(0).frames;
     EXPECT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
     for (const pf::RenderedFrame& frame : frames) {
@@ -110,7 +111,8 @@ TEST(Rig, AMakerOnAnimatedMasksChangesNothingTheUserSees) {
     for (const bool polar : {false, true}) {
         std::string steps = R"({"execute": "Knotwell Maker"})";
         for (const std::string& name : kMade) {
-            if (polar) steps += R"(, {"set": {"effect": ")" + name + R"(", "control": "Coordinate", "value": "Polar"}})";
+            if (polar)
+                steps += R"(, {"set": {"effect": ")" + name + R"(", "control": "Coordinate", "value": "Polar"}})";
         }
         steps += R"(, {"render": "all"})";
         const std::string project = Project(kAnimatedMasks, kMaker, steps);
@@ -139,8 +141,8 @@ TEST(Rig, AMakerOnAnimatedMasksChangesNothingTheUserSees) {
 
             // The bake writes what the controls give, not merged with the
             // mask: a key at every frame equal to the animation.
-            const cli::RunOutcome baked =
-                PlayProjectText(Project(kAnimatedMasks, kMaker, steps + R"(, {"execute": "Knotwell Baker"})"), release);
+            const cli::RunOutcome baked = PlayProjectText(
+                Project(kAnimatedMasks, kMaker, steps + R"(, {"execute": "Knotwell Baker"})"), release);
             double controls = 0;
             for (std::size_t m = 0; m < own.size(); ++m) {
                 const std::vector<pf::MaskKeyframe>& keys = baked.result.layers.at(0).masks.at(m).keyframes;
@@ -188,11 +190,12 @@ TEST(Rig, OneMadeControlAnimatedMovesOnlyItsVertex) {
 // "Tip" comes first in the Effect Controls panel, "Late" names the same
 // vertex: "Tip" drives it, and "Late" says so when it would have moved it.
 TEST(Rig, OfTwoInstancesOnOneVertexTheFirstDrivesAndTheOtherSaysSo) {
-    const std::string project = Project(R"([{"name": "Square", "vertices": [{"x": 10, "y": 10}, {"x": 50, "y": 10},
+    const std::string project = Project(
+        R"([{"name": "Square", "vertices": [{"x": 10, "y": 10}, {"x": 50, "y": 10},
                                                                             {"x": 50, "y": 50}, {"x": 10, "y": 50}]}])",
-                                        R"({"effect": "Knotwell", "name": "Tip", "controls": {"Index": 0, "No": 1, "12": true}},
+        R"({"effect": "Knotwell", "name": "Tip", "controls": {"Index": 0, "No": 1, "12": true}},
                                            {"effect": "Knotwell", "name": "Late", "controls": {"Index": 0, "No": 1, "12": true}})",
-                                        R"({"set": {"effect": "Late", "control": "Point", "value": [1, 1]}},
+        R"({"set": {"effect": "Late", "control": "Point", "value": [1, 1]}},
                                            {"set": {"effect": "Tip", "control": "Point", "value": [60, 61]}},
                                            {"render": "all"})");
     const pf::Message notice{"PF_Cmd_USER_CHANGED_PARAM",
@@ -212,7 +215,8 @@ TEST(Rig, OfTwoInstancesOnOneVertexTheFirstDrivesAndTheOtherSaysSo) {
             EXPECT_EQ(message.text, notice.text);
             EXPECT_EQ(message.command, release.empty() ? "PF_Cmd_SMART_PRE_RENDER" : notice.command);
         }
-        const std::vector<double> square{10, 10, 0, 0, 0, 0, 60, 61, 0, 0, 0, 0, 50, 50, 0, 0, 0, 0, 10, 50, 0, 0, 0, 0};
+        const std::vector<double> square{10, 10, 0, 0, 0, 0, 60, 61, 0, 0, 0, 0,
+                                         50, 50, 0, 0, 0, 0, 10, 50, 0, 0, 0, 0};
         for (const pf::RenderedFrame& frame : outcome.shapes.at(0).frames) EXPECT_EQ(frame.masks.at(0), square);
         EXPECT_TRUE(outcome.result.layers.at(0).masks.at(0).keyframes.empty()) << "no keys, let alone many";
     }
@@ -244,8 +248,8 @@ TEST(Rig, AnAnimatedMaskTheInstancesCannotFollowIsLeftUnmade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const cli::RunOutcome outcome =
-            PlayProjectText(Project(c.masks, kMaker, R"({"execute": "Knotwell Maker"}, {"render": "all"})"), c.release);
+        const cli::RunOutcome outcome = PlayProjectText(
+            Project(c.masks, kMaker, R"({"execute": "Knotwell Maker"}, {"render": "all"})"), c.release);
         ASSERT_TRUE(outcome.result.report);
         const std::vector<pf::EffectDescription>& effects = outcome.result.layers.at(0).effects;
         EXPECT_EQ(std::ranges::count(effects, "Knotwell", &pf::EffectDescription::display_name), 0) << "nothing made";

@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExpressionEngineTest, ReadsOtherControlsByNameAndIndex) {
     EXPECT_EQ(Number(Run(R"(effect("Knotwell 1")("Index") * 100 + effect("Knotwell 1")(1))")), 202.0);
-    EXPECT_EQ(std::get<Point>(Run(R"(var p = effect("Knotwell 1")("Point"); [p[1], effect("Knotwell 1")(3)[0]])",
-                                  0, Point{0, 0})),
+    EXPECT_EQ(std::get<Point>(
+                  Run(R"(var p = effect("Knotwell 1")("Point"); [p[1], effect("Knotwell 1")(3)[0]])", 0, Point{0, 0})),
               (Point{20, 10}));
 }
 
@@ -166,9 +166,10 @@ TEST_F(ExpressionEngineTest, NothingSurvivesAnEvaluation) {
         "var p = Object.getPrototypeOf(thisProperty); try { p.offset = 1000 } catch (e) {}"
         "try { p.valueAtTime.offset = 1000 } catch (e) {} try { thisLayer.offset = 1000 } catch (e) {} 0",
     };
-    const char* look = "offset = 5; var seen = [Math.sin.offset, [].offset, Function.prototype.offset, "
-                       "thisProperty.offset, thisProperty.valueAtTime.offset, thisLayer.offset]; "
-                       "seen.join() == ',,,,,' ? offset : -1";
+    const char* look =
+        "offset = 5; var seen = [Math.sin.offset, [].offset, Function.prototype.offset, "
+        "thisProperty.offset, thisProperty.valueAtTime.offset, thisLayer.offset]; "
+        "seen.join() == ',,,,,' ? offset : -1";
     for (const char* source : leave) {
         SCOPED_TRACE(source);
         Run(source);
@@ -222,34 +223,33 @@ TEST_P(ExpressionFailureTest, IsAnExpressionErrorSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpressionFailureTest,
-    ::testing::Values(
-        Failure{"1 +", false, "SyntaxError"},
-        Failure{"'unterminated", false, "SyntaxError"},
-        Failure{"throw new Error('boom')", false, "Error: boom (line 1)"},
-        Failure{"throw 42", false, "threw 42"},
-        Failure{"\n\nnothing + 1", false, "ReferenceError: identifier 'nothing' undefined (line 3)"},
-        Failure{"'12'", false, "the result must be a number, not a string"},
-        Failure{"[1, 2]", false, "the result must be a number, not an array"},
-        Failure{"", false, "the result must be a number, not undefined"},
-        Failure{"0 / 0", false, "the result must be a finite number, not NaN"},
-        Failure{"-1 / 0", false, "the result must be a finite number, not Infinity"},
-        Failure{"value[0]", true, "the result must be an array of two numbers [x, y], not a number"},
-        Failure{"[1, 2, 3]", true, "not an array of another length"},
-        Failure{"[1, 'a']", true, "the result's y must be a number, not a string"},
-        Failure{"[NaN, 1]", true, "the result's x must be a finite number, not NaN"},
-        Failure{"({ length: 2, 0: 1, 1: 2 })", true, "not an object"},
-        Failure{R"(effect("Nothing")("Point"))", false, "no effect named \"Nothing\""},
-        Failure{R"(effect("Knotwell 1")("Nothing"))", false, "no such control"},
-        Failure{R"(effect("Knotwell 1")(0))", false, "a control index is a whole number from 1, not 0"},
-        Failure{R"(effect("Knotwell 1")(1.5))", false, "a control index is a whole number from 1"},
-        Failure{R"(effect("Knotwell 1")(null))", false, "takes a control's name or index, not null"},
-        Failure{"effect(1)", false, "effect() takes the effect's name, not a number"},
-        Failure{"thisProperty.valueAtTime(1)", false, "the property cannot be read at another time here"},
-        Failure{"thisProperty.points()", false, "undefined not callable (property 'points' of [object Object])"},
-        Failure{"add([1], 2)", true, "add() takes two arrays or two numbers"},
-        Failure{"mul([1, 2], [3])", true, "mul() takes an array or a number, then a number"},
-        Failure{"function f() { return 1 + f(); } f()", false, "RangeError"},
-        Failure{"throw 'x'.repeat(1 << 24)", false, "threw xxxxxxxx"}));
+    ::testing::Values(Failure{"1 +", false, "SyntaxError"}, Failure{"'unterminated", false, "SyntaxError"},
+                      Failure{"throw new Error('boom')", false, "Error: boom (line 1)"},
+                      Failure{"throw 42", false, "threw 42"},
+                      Failure{"\n\nnothing + 1", false, "ReferenceError: identifier 'nothing' undefined (line 3)"},
+                      Failure{"'12'", false, "the result must be a number, not a string"},
+                      Failure{"[1, 2]", false, "the result must be a number, not an array"},
+                      Failure{"", false, "the result must be a number, not undefined"},
+                      Failure{"0 / 0", false, "the result must be a finite number, not NaN"},
+                      Failure{"-1 / 0", false, "the result must be a finite number, not Infinity"},
+                      Failure{"value[0]", true, "the result must be an array of two numbers [x, y], not a number"},
+                      Failure{"[1, 2, 3]", true, "not an array of another length"},
+                      Failure{"[1, 'a']", true, "the result's y must be a number, not a string"},
+                      Failure{"[NaN, 1]", true, "the result's x must be a finite number, not NaN"},
+                      Failure{"({ length: 2, 0: 1, 1: 2 })", true, "not an object"},
+                      Failure{R"(effect("Nothing")("Point"))", false, "no effect named \"Nothing\""},
+                      Failure{R"(effect("Knotwell 1")("Nothing"))", false, "no such control"},
+                      Failure{R"(effect("Knotwell 1")(0))", false, "a control index is a whole number from 1, not 0"},
+                      Failure{R"(effect("Knotwell 1")(1.5))", false, "a control index is a whole number from 1"},
+                      Failure{R"(effect("Knotwell 1")(null))", false, "takes a control's name or index, not null"},
+                      Failure{"effect(1)", false, "effect() takes the effect's name, not a number"},
+                      Failure{"thisProperty.valueAtTime(1)", false, "the property cannot be read at another time here"},
+                      Failure{"thisProperty.points()", false,
+                              "undefined not callable (property 'points' of [object Object])"},
+                      Failure{"add([1], 2)", true, "add() takes two arrays or two numbers"},
+                      Failure{"mul([1, 2], [3])", true, "mul() takes an array or a number, then a number"},
+                      Failure{"function f() { return 1 + f(); } f()", false, "RangeError"},
+                      Failure{"throw 'x'.repeat(1 << 24)", false, "threw xxxxxxxx"}));
 
 // What a hostile expression can make the engine do, each ended by a limit:
 // the script's own loops and the built-ins that loop without running any
@@ -265,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"var a = []; for (var i = 0; i < 1000000; i++) a.push(i * 7919 % 1000003); a.sort(); 0", false,
                 "longer than 0.1 s", true},
         Failure{"new Array(4294967295).join('')", false, "longer than 0.1 s", true},
-        Failure{"var s = 'a'.repeat(1 << 20); s.indexOf('a'.repeat(1 << 19) + 'b')", false, "longer than 0.1 s",
-                true},
+        Failure{"var s = 'a'.repeat(1 << 20); s.indexOf('a'.repeat(1 << 19) + 'b')", false, "longer than 0.1 s", true},
         Failure{"var s = 'x'; for (;;) s += s;", false, "stopped for using over 64 MiB of memory"}));
 
 TEST_F(ExpressionEngineTest, ControlsWithExpressionsAreReadThroughTheEngineBoundedInDepth) {
@@ -289,8 +288,10 @@ TEST_F(ExpressionEngineTest, ControlsWithExpressionsAreReadThroughTheEngineBound
 }
 
 TEST_F(ExpressionEngineTest, AReaderThatThrowsEndsInAnExpressionError) {
-    const ControlReader throwing = [](std::string_view, const ControlRef&, std::string*)
-        -> std::optional<ExpressionValue> { throw std::runtime_error("project is gone"); };
+    const ControlReader throwing = [](std::string_view, const ControlRef&,
+                                      std::string*) -> std::optional<ExpressionValue> {
+        throw std::runtime_error("project is gone");
+    };
     EXPECT_THROW(
         {
             try {

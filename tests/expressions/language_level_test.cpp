@@ -76,8 +76,8 @@ TEST_F(LanguageLevelTest, EveryBuiltInTheLegacyEngineTakesOutIsThereInTheJavaScr
 }
 
 TEST_F(LanguageLevelTest, WhatEs3HasAndOurOwnNamesWorkInTheLegacyEngine) {
-    EXPECT_EQ(std::get<ExpressionPoint>(legacy_.Evaluate("add(mul(value, 2), sub([1, 1], div([4, 2], 2)))", 0,
-                                                         ExpressionPoint{1, 2})),
+    EXPECT_EQ(std::get<ExpressionPoint>(
+                  legacy_.Evaluate("add(mul(value, 2), sub([1, 1], div([4, 2], 2)))", 0, ExpressionPoint{1, 2})),
               (ExpressionPoint{1, 4}));
     EXPECT_EQ(std::get<double>(legacy_.Evaluate("var a = [3, 1, 2]; a.sort(); a.join('').length + "
                                                 "'abc'.substr(1).length + unescape(escape('x')).length + "

@@ -17,8 +17,16 @@ TEST(RoundedToFourDecimals, RoundsHalvesAwayFromZero) {
         double rounded;
     };
     const Case cases[] = {
-        {1.23456, 1.2346},   {1.23454, 1.2345},  {-1.23456, -1.2346}, {0.00005, 0.0001}, {-0.00005, -0.0001},
-        {1.00005, 1.0001},   {-2.00015, -2.0002}, {0.000049, 0},       {7, 7},            {-123.45678, -123.4568},
+        {1.23456, 1.2346},
+        {1.23454, 1.2345},
+        {-1.23456, -1.2346},
+        {0.00005, 0.0001},
+        {-0.00005, -0.0001},
+        {1.00005, 1.0001},
+        {-2.00015, -2.0002},
+        {0.000049, 0},
+        {7, 7},
+        {-123.45678, -123.4568},
         {1e11 + 0.5, 1e11 + 0.5},
     };
     for (const Case& c : cases) {
@@ -72,8 +80,11 @@ TEST(SampleByArcLength, FindsThePointAtAFractionOfTheLengthWithItsTangentAndNorm
         {"closed polyline, the end is the start", closed, 1, {0, 0}, {-std::sqrt(0.9), -std::sqrt(0.1)}},
         {"circle, midpoint: the opposite vertex", Circle(), 0.5, {50, 100}, {0, -1}},
         {"circle, a quarter: the next vertex", Circle(), 0.25, {100, 150}, {-1, 0}},
-        {"circle, an eighth: the middle of the first quarter", Circle(), 0.125,
-         {(150 + 450 + 3 * (100 + k) + 100) / 8, (100 + 3 * (100 + k) + 450 + 150) / 8}, {-r, r}},
+        {"circle, an eighth: the middle of the first quarter",
+         Circle(),
+         0.125,
+         {(150 + 450 + 3 * (100 + k) + 100) / 8, (100 + 3 * (100 + k) + 450 + 150) / 8},
+         {-r, r}},
     };
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,8 +128,10 @@ TEST(SampleByArcLength, AgreesWithAFinePolylineToATenThousandthOfAPixel) {
         for (const double fraction : {0.1, 0.3, 0.5, 0.77}) {
             SCOPED_TRACE(fraction);
             const double target = fraction * along.back();
-            const auto i = static_cast<std::size_t>(std::lower_bound(along.begin(), along.end(), target) - along.begin());
-            const double t = (static_cast<double>(i) - 1 + (target - along[i - 1]) / (along[i] - along[i - 1])) / kChords;
+            const auto i = static_cast<std::size_t>(std::lower_bound(along.begin(), along.end(), target) -
+                                                    along.begin());
+            const double t = (static_cast<double>(i) - 1 + (target - along[i - 1]) / (along[i] - along[i - 1])) /
+                             kChords;
             const Point want = at(t);
             const Point got = SampleByArcLength(path, fraction).point;
             EXPECT_NEAR(got[0], want[0], 1e-4);

@@ -65,9 +65,9 @@ TEST_P(PathObjectTest, ValueIsThePathToPassOnAndItsMethodsNameTheDocumentedForm)
 }
 
 TEST_P(PathObjectTest, ThePropertysListsAreRoundedToFourDecimals) {
-    const ExpressionPath copied =
-        RunPath("createPath(thisProperty.points(), thisProperty.inTangents(), thisProperty.outTangents(), "
-                "thisProperty.isClosed())");
+    const ExpressionPath copied = RunPath(
+        "createPath(thisProperty.points(), thisProperty.inTangents(), thisProperty.outTangents(), "
+        "thisProperty.isClosed())");
     EXPECT_EQ(copied.points, (std::vector<Point>{{2.2346, 0.0001}, {31, -0.0001}, {31, 10}}));
     EXPECT_EQ(copied.in_tangents, (std::vector<Point>{{0, 0}, {-1.0001, 0}, {0, 0}}));
     EXPECT_EQ(copied.out_tangents, (std::vector<Point>{{2.5, -0.0001}, {0, 0}, {0, 0}}));

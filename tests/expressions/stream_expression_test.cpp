@@ -109,8 +109,9 @@ TEST_F(StreamExpressionTest, AControlReadsItsOwnStreamAtOtherTimesAndAMaskAfterI
     other.SetKey(30, project::MaskOutline{{{30, 0, 0, 0, 0, 0}, {40, 0, 0, 0, 0, 0}}, false});
     Express(other, "createPath(thisProperty.points().map(function (p) { return add(p, [0, 1]); }))", "Other");
     // Composition time 2.5 s is layer time 15; 3 s is 30.
-    Express(no, "thisProperty.valueAtTime(time + 0.5) * 1000 + mask('Other').maskPath.points(3)[1][1] * 100 + "
-                "mask('Other').maskPath.pointOnPath(0)[0]",
+    Express(no,
+            "thisProperty.valueAtTime(time + 0.5) * 1000 + mask('Other').maskPath.points(3)[1][1] * 100 + "
+            "mask('Other').maskPath.pointOnPath(0)[0]",
             "No");
     EXPECT_EQ(std::get<double>(no.ValueAfterExpressionAt(15)), 30 * 1000 + 1 * 100 + 15);
 }

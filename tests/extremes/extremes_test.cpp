@@ -102,9 +102,9 @@ TEST(ExtremesTest, ADriverMovesTheLastOfOneHundredThousandVertices) {
     ASSERT_EQ(shape.vertices.size(), kCount);
     EXPECT_EQ(shape.vertices.back().x, 7);
     EXPECT_EQ(shape.vertices.back().y, 9);
-    EXPECT_EQ(MaxDifference({{shape.vertices.begin(), shape.vertices.end() - 1}, false},
-                            {{Row(kCount - 1).vertices}, false}),
-              0.0);
+    EXPECT_EQ(
+        MaxDifference({{shape.vertices.begin(), shape.vertices.end() - 1}, false}, {{Row(kCount - 1).vertices}, false}),
+        0.0);
 
     // A bake of the big mask: one key per frame, each with every vertex.
     EffectInstance& baker = s.ApplyBaker(0, false);
@@ -170,13 +170,13 @@ TEST_P(NonFiniteTest, TheHostRefusesTheValueAndTheMaskKeepsItsShape) {
     ExpectClean(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, NonFiniteTest,
-    testing::Values(NonFinite{"PointNaN", kKnotwellPoint, kNaN, 0}, NonFinite{"PointInfinite", kKnotwellPoint, 0, kInfinity},
-                    NonFinite{"RadiusInfinite", kKnotwellTanInRadius, -kInfinity, kNaN},
-                    NonFinite{"AngleNaN", kKnotwellTanOutAngle, kNaN, kNaN},
-                    NonFinite{"IndexInfinite", kKnotwellIndex, kInfinity, kNaN}),
-    [](const testing::TestParamInfo<NonFinite>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, NonFiniteTest,
+                         testing::Values(NonFinite{"PointNaN", kKnotwellPoint, kNaN, 0},
+                                         NonFinite{"PointInfinite", kKnotwellPoint, 0, kInfinity},
+                                         NonFinite{"RadiusInfinite", kKnotwellTanInRadius, -kInfinity, kNaN},
+                                         NonFinite{"AngleNaN", kKnotwellTanOutAngle, kNaN, kNaN},
+                                         NonFinite{"IndexInfinite", kKnotwellIndex, kInfinity, kNaN}),
+                         [](const testing::TestParamInfo<NonFinite>& info) { return std::string(info.param.name); });
 
 // An expression may still compute NaN: the control then has the value
 // before the expression, and the failure is reported, as for any broken

@@ -103,8 +103,10 @@ const SetupFault kGlobalSetupFaults[] = {
      PF_Err_OUT_OF_MEMORY, true},
     {"registration refused", [](host::FaultPlan& f) { f.fail_named["AEGP_RegisterWithAEGP"] = 1234; }, 1234, true},
     {"utility suite withheld",
-     [](host::FaultPlan& f) { f.withheld_suites.insert({"AEGP Utility Suite", 7}); }, PF_Err_BAD_CALLBACK_PARAM,
-     true},
+     [](host::FaultPlan& f) {
+         f.withheld_suites.insert({"AEGP Utility Suite", 7});
+     },
+     PF_Err_BAD_CALLBACK_PARAM, true},
 };
 
 TEST_P(CommandsTest, FailedGlobalSetupInstallsNothingAndLeavesNothing) {
@@ -196,8 +198,7 @@ TEST_P(CommandsTest, SuitesAreGivenBackUnderTheNameAndVersionTheyWereHadBy) {
     EXPECT_EQ(host.LeakReport(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, CommandsTest,
-                         ::testing::Values(Generation::kCurrent, Generation::kLegacy),
+INSTANTIATE_TEST_SUITE_P(Generations, CommandsTest, ::testing::Values(Generation::kCurrent, Generation::kLegacy),
                          [](const auto& info) { return std::string(host::NameOf(info.param)); });
 
 }  // namespace

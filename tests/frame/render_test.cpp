@@ -70,7 +70,10 @@ const RenderFault kRenderFaults[] = {
      PF_Err_BAD_CALLBACK_PARAM, ""},
     {"input checkout fails", [](Host& h) { h.faults().fail_named["checkout_layer_pixels"] = 7; }, 7, ""},
     {"output checkout fails", [](Host& h) { h.faults().fail_named["checkout_output"] = 8; }, 8, ""},
-    {"world suite withheld", [](Host& h) { h.faults().withheld_suites.insert({"PF World Suite", 2}); },
+    {"world suite withheld",
+     [](Host& h) {
+         h.faults().withheld_suites.insert({"PF World Suite", 2});
+     },
      PF_Err_BAD_CALLBACK_PARAM, "Couldn't load suite."},
     {"pixel format query fails", [](Host& h) { h.faults().fail_named["PF_GetPixelFormat"] = 9; }, 9, ""},
     {"copy fails", [](Host& h) { h.faults().fail_named["copy"] = 11; }, 11, ""},

@@ -95,13 +95,13 @@ TEST_P(SnapshotTest, FailuresShowErrorAndLeaveNoBlock) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MakerAndBaker, SnapshotTest,
-    ::testing::Combine(::testing::Values("KnotwellMaker", "KnotwellBaker"),
-                       ::testing::Values(Generation::kCurrent, Generation::kLegacy)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)) + "_" + std::string(host::NameOf(std::get<1>(info.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(MakerAndBaker, SnapshotTest,
+                         ::testing::Combine(::testing::Values("KnotwellMaker", "KnotwellBaker"),
+                                            ::testing::Values(Generation::kCurrent, Generation::kLegacy)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    std::string(host::NameOf(std::get<1>(info.param)));
+                         });
 
 }  // namespace
 }  // namespace knotwell

@@ -28,10 +28,10 @@ struct PolarCase {
 
 // Each row holds in both directions: polar to tangent and back.
 const PolarCase kPolarCases[] = {
-    {10, 0, {0, -10}},               // up
-    {10, 90, {10, 0}},               // right
-    {10, 180, {0, 10}},              // down
-    {10, 270, {-10, 0}},             // left
+    {10, 0, {0, -10}},    // up
+    {10, 90, {10, 0}},    // right
+    {10, 180, {0, 10}},   // down
+    {10, 270, {-10, 0}},  // left
     {1, 0, {0, -1}},
     {1, 90, {1, 0}},
     {1, 180, {0, 1}},
@@ -137,7 +137,10 @@ constexpr AEGP_MaskVertex kCurrent{10, 20, 1, 2, 3, 4};
 const MergeCase kMergeCases[] = {
     {"all within tolerance", {10.00005, 19.99995, 1.00009, 2, 3, 3.99991}, false, kCurrent, false},
     {"y alone differs: x kept, y and tangents taken",
-     {10.00005, 21, 1, 2, 3, 4.00001}, false, {10, 21, 1, 2, 3, 4.00001}, true},
+     {10.00005, 21, 1, 2, 3, 4.00001},
+     false,
+     {10, 21, 1, 2, 3, 4.00001},
+     true},
     {"tangent differs", {10, 20, 1, 2, 9, 4}, false, {10, 20, 1, 2, 9, 4}, true},
     {"RotoBezier ignores tangents", {10, 20, -5, -5, -5, -5}, true, kCurrent, false},
     {"RotoBezier takes position only", {11, 20, -5, -5, -5, -5}, true, {11, 20, 1, 2, 3, 4}, true},

@@ -70,7 +70,7 @@ AEGP_MaskVertex Linked(const ExpressionPath& path, std::size_t v, const Knot& kn
     controls.out_radius = knot.out.radius;
     controls.out_theta = RadiansFromDegrees(knot.out.degrees);
     controls.symmetric = driver.symmetric;
-    const AEGP_MaskVertex current{path.points[v][0],      path.points[v][1],      path.in_tangents[v][0],
+    const AEGP_MaskVertex current{path.points[v][0],      path.points[v][1],       path.in_tangents[v][0],
                                   path.in_tangents[v][1], path.out_tangents[v][0], path.out_tangents[v][1]};
     return MergeVertex(current, TargetVertex(knot.point, controls), roto_bezier).vertex;
 }
@@ -85,17 +85,22 @@ struct DriveCase {
 const DriveCase kCases[] = {
     {"Cartesian", {u"Knot", 1, kKnotwellCartesian, false}, {{51.25, 9.5}, {-7, 1}, {7, -1.5}, {}, {}}},
     {"polar", {u"Knot", 2, kKnotwellPolar, false}, {{48, 52}, {}, {}, {10, 30}, {4, 200.5}}},
-    {"polar, Symmetric mirrors the in tangent", {u"Knot", 0, kKnotwellPolar, true},
+    {"polar, Symmetric mirrors the in tangent",
+     {u"Knot", 0, kKnotwellPolar, true},
      {{12, 8}, {}, {}, {5, -45}, {99, 99}}},
-    {"Symmetric plays no part in Cartesian", {u"Knot", 0, kKnotwellCartesian, true},
-     {{12, 8}, {1, 2}, {3, 4}, {}, {}}},
-    {"RotoBezier: only the position", {u"Knot", 3, kKnotwellCartesian, false},
-     {{15, 45}, {9, 9}, {9, 9}, {}, {}}, true},
-    {"position within the tolerance keeps it, the tangents are taken", {u"Knot", 1, kKnotwellCartesian, false},
+    {"Symmetric plays no part in Cartesian", {u"Knot", 0, kKnotwellCartesian, true}, {{12, 8}, {1, 2}, {3, 4}, {}, {}}},
+    {"RotoBezier: only the position",
+     {u"Knot", 3, kKnotwellCartesian, false},
+     {{15, 45}, {9, 9}, {9, 9}, {}, {}},
+     true},
+    {"position within the tolerance keeps it, the tangents are taken",
+     {u"Knot", 1, kKnotwellCartesian, false},
      {{50.00005, 10.00009}, {-1, 0}, {1, 0}, {}, {}}},
-    {"everything within the tolerance: unchanged", {u"Knot", 1, kKnotwellCartesian, false},
+    {"everything within the tolerance: unchanged",
+     {u"Knot", 1, kKnotwellCartesian, false},
      {{50.00005, 10}, {-3.00009, 0}, {3, 0.00001}, {}, {}}},
-    {"No past the last vertex drives the last", {u"Knot", 9, kKnotwellCartesian, false},
+    {"No past the last vertex drives the last",
+     {u"Knot", 9, kKnotwellCartesian, false},
      {{1, 2}, {3, 4}, {5, 6}, {}, {}}},
 };
 
@@ -107,7 +112,8 @@ namespace knotwell::expressions {
 void PrintTo(const ExpressionPath& path, std::ostream* out) {
     for (std::size_t v = 0; v < path.points.size(); ++v) {
         *out << "\n  (" << path.points[v][0] << ", " << path.points[v][1] << ") in (" << path.in_tangents[v][0] << ", "
-             << path.in_tangents[v][1] << ") out (" << path.out_tangents[v][0] << ", " << path.out_tangents[v][1] << ")";
+             << path.in_tangents[v][1] << ") out (" << path.out_tangents[v][0] << ", " << path.out_tangents[v][1]
+             << ")";
     }
 }
 }  // namespace knotwell::expressions
@@ -121,7 +127,7 @@ protected:
     ExpressionPath Run(const std::u16string& source, const Knot& knot) {
         const std::string ascii(source.begin(), source.end());
         const expressions::ControlReader reader = [&](std::string_view effect, const ControlRef& control,
-                                                       std::string* error) -> std::optional<ExpressionValue> {
+                                                      std::string* error) -> std::optional<ExpressionValue> {
             if (effect != "Knot") {
                 *error = "no effect is named " + std::string(effect);
                 return std::nullopt;
@@ -168,15 +174,15 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, PathExpressionTest,
 // Each instance stands as effect("Name") in double quotes, its name as the
 // panel shows it: the host's rewrite on a rename looks for exactly that.
 TEST(PathExpressionText, IsMarkedAndNamesEachInstanceAsTheUserWould) {
-    const std::u16string text =
-        PathExpression({{u"Say \"hi\" \\ \u00e9\U0001F600\n\u2028", 0, 1, false}}, false);
+    const std::u16string text = PathExpression({{u"Say \"hi\" \\ \u00e9\U0001F600\n\u2028", 0, 1, false}}, false);
     EXPECT_TRUE(IsOwnPathExpression(text));
     EXPECT_TRUE(IsOwnPathExpression(u""));
     EXPECT_FALSE(IsOwnPathExpression(u"value"));
     EXPECT_FALSE(IsOwnPathExpression(u"// Knotwell"));
-    EXPECT_NE(text.find(u"drive(function () { return effect(\"Say \\\"hi\\\" \\\\ \u00e9\U0001F600\\u000a\\u2028\"); }, "
-                        u"0, 1, false);"),
-              std::u16string::npos);
+    EXPECT_NE(
+        text.find(u"drive(function () { return effect(\"Say \\\"hi\\\" \\\\ \u00e9\U0001F600\\u000a\\u2028\"); }, "
+                  u"0, 1, false);"),
+        std::u16string::npos);
     EXPECT_EQ(text.find(u"value."), std::u16string::npos) << "the path is read through thisProperty only";
 }
 

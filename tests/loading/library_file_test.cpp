@@ -30,8 +30,8 @@ Bytes ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::uint64_t Get(const Bytes& bytes, std::size_t at, int width) {
@@ -41,7 +41,8 @@ std::uint64_t Get(const Bytes& bytes, std::size_t at, int width) {
 }
 
 void Put(Bytes& bytes, std::size_t at, int width, std::uint64_t value) {
-    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 class Scratch {
@@ -65,7 +66,11 @@ struct Damage {
 
 const Damage kElfDamage[] = {
     {"intact", [](Bytes&) {}, ""},
-    {"a text file", [](Bytes& b) { b.assign({'h', 'e', 'l', 'l', 'o', '\n'}); }, "too short for a library's header"},
+    {"a text file",
+     [](Bytes& b) {
+         b.assign({'h', 'e', 'l', 'l', 'o', '\n'});
+     },
+     "too short for a library's header"},
     {"not ELF", [](Bytes& b) { b[1] = 'X'; }, "not a library: no ELF header"},
     {"32-bit", [](Bytes& b) { b[4] = 1; }, "not a 64-bit little-endian ELF library"},
     {"another machine", [](Bytes& b) { Put(b, 18, 2, 183 + 62 - Get(b, 18, 2)); }, "a library for another machine"},
@@ -120,8 +125,8 @@ TEST(LibraryFile, WindowsLibrariesAreCheckedAgainstTheirHeadersToo) {
     const fs::path aex = fs::path(KNOTWELL_DIST_DIR) / "win64" / "Knotwell(64bit).aex";
     if (!fs::exists(aex)) GTEST_SKIP() << "no dist/ yet";
     EXPECT_EQ(CheckLibraryFile(aex, LibraryKind::kPe), std::nullopt);
-    const std::optional<std::string> other =
-        CheckLibraryFile(fs::path(KNOTWELL_DIST_DIR) / "win32" / "Knotwell.aex", LibraryKind::kPe);
+    const std::optional<std::string> other = CheckLibraryFile(fs::path(KNOTWELL_DIST_DIR) / "win32" / "Knotwell.aex",
+                                                              LibraryKind::kPe);
     ASSERT_TRUE(other.has_value());
     EXPECT_NE(other->find("another machine"), std::string::npos) << *other;
 

@@ -92,7 +92,8 @@ void ArrangeVariedProject(Scene& s) {
     d.SetControl(kKnotwellPoint, 11.1, 48.8);
     d.SetExpression(kKnotwellPoint, [](Ticks time, const project::StreamValue& value) -> project::StreamValue {
         const auto p = std::get<AEGP_TwoDVal>(value);
-        return AEGP_TwoDVal{p.x + 0.37 * static_cast<double>(time), p.y + 5 * std::sin(0.6 * static_cast<double>(time))};
+        return AEGP_TwoDVal{p.x + 0.37 * static_cast<double>(time),
+                            p.y + 5 * std::sin(0.6 * static_cast<double>(time))};
     });
     Cartesian(s, 0, 3, {1, 2}, {3, 4}).SetControl(kKnotwellPoint, 1, 2);  // leaves vertex 3 to the one before
 

@@ -175,7 +175,16 @@ TEST(BakeTest, TangentsFollowTheFormSymmetryAndTheMaskKind) {
     const Case cases[] = {
         {"polar, symmetric", false, kKnotwellPolar, 1, {1, 2}, {3, 4}, 10, 0, 5, 90, {7, 8, 0, -10, 0, 10}},
         {"polar", false, kKnotwellPolar, 0, {1, 2}, {3, 4}, 10, 90, 5, 180, {7, 8, 10, 0, 0, 5}},
-        {"polar, up-left", false, kKnotwellPolar, 0, {1, 2}, {3, 4}, 2, -45, 0, 0,
+        {"polar, up-left",
+         false,
+         kKnotwellPolar,
+         0,
+         {1, 2},
+         {3, 4},
+         2,
+         -45,
+         0,
+         0,
          {7, 8, -std::sqrt(2.0), -std::sqrt(2.0), 0, 0}},
         {"cartesian, symmetric", false, kKnotwellCartesian, 1, {1, 2}, {3, 4}, 10, 0, 5, 90, {7, 8, 1, 2, 3, 4}},
         {"RotoBezier", true, kKnotwellCartesian, 0, {1, 2}, {3, 4}, 10, 0, 5, 90, {7, 8, 0, 0, 0, 0}},
@@ -237,10 +246,10 @@ TEST(BakeTest, AnExpressionOnPointIsBakedOneOnWhichVertexItDrivesIsNot) {
         EffectInstance& fx = s.ApplyDriver(0, 1);
         fx.SetControl(kKnotwellPoint, 7, 8);
         const bool on_point = c.with_expression == kKnotwellPoint;
-        fx.SetExpression(c.with_expression, [on_point, value = c.expression_value](Ticks time,
-                                                                                   const project::StreamValue&) {
-            return on_point ? project::StreamValue(AEGP_TwoDVal{100.0 + time, 2.0 * time}) : value;
-        });
+        fx.SetExpression(c.with_expression,
+                         [on_point, value = c.expression_value](Ticks time, const project::StreamValue&) {
+                             return on_point ? project::StreamValue(AEGP_TwoDVal{100.0 + time, 2.0 * time}) : value;
+                         });
         EffectInstance& baker = s.ApplyBaker(0, false);
         baker.SetControl(kBakerBake, kExecute);
 
@@ -287,11 +296,8 @@ TEST(BakeTest, AFailureWhileSamplingCommitsNoKeyAndLeavesTheDriversOn) {
         long occurrence;
     };
     const Case cases[] = {
-        {"AEGP_SetAddKeyframe", 3},
-        {"AEGP_AddKeyframes", 1},
-        {"AEGP_SetMaskOutlineVertexInfo", 7},
-        {"AEGP_GetNewStreamValue", 20},
-        {"AEGP_GetStreamNumKFs", 3},
+        {"AEGP_SetAddKeyframe", 3},     {"AEGP_AddKeyframes", 1},    {"AEGP_SetMaskOutlineVertexInfo", 7},
+        {"AEGP_GetNewStreamValue", 20}, {"AEGP_GetStreamNumKFs", 3},
     };
     constexpr PF_Err kCode = 1234;
     for (const Case& c : cases) {

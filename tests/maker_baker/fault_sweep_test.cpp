@@ -23,9 +23,14 @@ constexpr host::InterfaceVersion kUiThreadRelease{13, 9};
 // panel, the notices and names, the installed key of a layer effect, and
 // the releases of a suite or a check-in, which nothing can be done about;
 // a handle's unlock and dispose have no result to fail with.
-const std::set<std::string, std::less<>> kUncounted = {
-    "PF_InfoDrawText", "sprintf",       "strcpy",             "AEGP_GetInstalledKeyFromLayerEffect",
-    "ReleaseSuite",    "checkin_param", "host_unlock_handle", "host_dispose_handle"};
+const std::set<std::string, std::less<>> kUncounted = {"PF_InfoDrawText",
+                                                       "sprintf",
+                                                       "strcpy",
+                                                       "AEGP_GetInstalledKeyFromLayerEffect",
+                                                       "ReleaseSuite",
+                                                       "checkin_param",
+                                                       "host_unlock_handle",
+                                                       "host_dispose_handle"};
 // Calls that return a pointer fail with a null result and no code: the
 // plug-in names the failure itself.
 const std::set<std::string, std::less<>> kNullResults = {"host_new_handle", "host_lock_handle"};

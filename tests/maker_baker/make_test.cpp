@@ -153,8 +153,8 @@ TEST(MakeTest, EachInstanceReproducesItsVertexInBothTangentForms) {
     struct Polar {
         double in_radius, in_angle, out_radius, out_angle;
     };
-    const Polar polar[] = {{10, 0, 10, 180}, {10, 90, 10, 270}, {std::sqrt(200.0), -45, std::sqrt(200.0), 135},
-                           {0, 0, 0, 0}};
+    const Polar polar[] = {
+        {10, 0, 10, 180}, {10, 90, 10, 270}, {std::sqrt(200.0), -45, std::sqrt(200.0), 135}, {0, 0, 0, 0}};
     for (std::size_t v = 0; v < 4; ++v) {
         SCOPED_TRACE("vertex " + std::to_string(v));
         const EffectInstance& fx = *instances[v];

@@ -21,9 +21,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using knotwell::host::Generation;
 using knotwell::host::ParsePropertyList;
 using knotwell::host::PropertyList;
-using knotwell::host::Generation;
 
 struct Library {
     const char* folder;
@@ -35,15 +35,11 @@ struct Library {
 
 const Library kLibraries[] = {
     {"win64", "Knotwell(64bit).aex", "Knotwell", "Knotwell by Brenlow", Generation::kCurrent},
-    {"win64", "KnotwellMaker(64bit).aex", "Knotwell Maker", "Knotwell Maker by Brenlow",
-     Generation::kCurrent},
-    {"win64", "KnotwellBaker(64bit).aex", "Knotwell Baker", "Knotwell Baker by Brenlow",
-     Generation::kCurrent},
+    {"win64", "KnotwellMaker(64bit).aex", "Knotwell Maker", "Knotwell Maker by Brenlow", Generation::kCurrent},
+    {"win64", "KnotwellBaker(64bit).aex", "Knotwell Baker", "Knotwell Baker by Brenlow", Generation::kCurrent},
     {"win32", "Knotwell.aex", "Knotwell", "Knotwell by Brenlow", Generation::kLegacy},
-    {"win32", "KnotwellMaker.aex", "Knotwell Maker", "Knotwell Maker by Brenlow",
-     Generation::kLegacy},
-    {"win32", "KnotwellBaker.aex", "Knotwell Baker", "Knotwell Baker by Brenlow",
-     Generation::kLegacy},
+    {"win32", "KnotwellMaker.aex", "Knotwell Maker", "Knotwell Maker by Brenlow", Generation::kLegacy},
+    {"win32", "KnotwellBaker.aex", "Knotwell Baker", "Knotwell Baker by Brenlow", Generation::kLegacy},
 };
 
 void PrintTo(const Library& library, std::ostream* out) { *out << library.file; }
@@ -61,9 +57,8 @@ std::string Lower(std::string text) {
 }
 
 bool IsSystemDll(const std::string& name) {
-    static const char* const kSystem[] = {"kernel32.dll", "msvcrt.dll",  "user32.dll",
-                                          "advapi32.dll", "ntdll.dll",   "ucrtbase.dll",
-                                          "shell32.dll",  "ole32.dll",   "bcrypt.dll"};
+    static const char* const kSystem[] = {"kernel32.dll", "msvcrt.dll",  "user32.dll", "advapi32.dll", "ntdll.dll",
+                                          "ucrtbase.dll", "shell32.dll", "ole32.dll",  "bcrypt.dll"};
     const std::string lower = Lower(name);
     return lower.starts_with("api-ms-win-") ||
            std::find(std::begin(kSystem), std::end(kSystem), lower) != std::end(kSystem);
@@ -91,17 +86,14 @@ PropertyList Expected(const Library& library) {
             .unknown_properties = {}};
 }
 
-const knotwell::pe::Resource* FindResource(const knotwell::pe::Image& image,
-                                           const std::string& type) {
+const knotwell::pe::Resource* FindResource(const knotwell::pe::Image& image, const std::string& type) {
     for (const auto& resource : image.resources) {
         if (resource.type == type) return &resource;
     }
     return nullptr;
 }
 
-fs::path PathOf(const Library& library) {
-    return fs::path(KNOTWELL_DIST_DIR) / library.folder / library.file;
-}
+fs::path PathOf(const Library& library) { return fs::path(KNOTWELL_DIST_DIR) / library.folder / library.file; }
 
 class DistTest : public testing::Test {
 protected:

@@ -16,7 +16,11 @@ struct DataDirectory {
     std::uint32_t rva, size;
 };
 
-enum DirectoryIndex { kExportDirectory = 0, kImportDirectory = 1, kResourceDirectory = 2 };
+enum DirectoryIndex {
+    kExportDirectory = 0,
+    kImportDirectory = 1,
+    kResourceDirectory = 2
+};
 
 class Reader {
 public:

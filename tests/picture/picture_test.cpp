@@ -48,8 +48,10 @@ PictureMask Square(const char* name, int frames, double size) {
     for (int f = 0; f < frames; ++f) {
         const double s = size * (1 + 0.3 * std::sin(f * std::numbers::pi / 12));
         const double k = 0.4 * s;
-        mask.frames.push_back({{200 - s, 150 - s, 0, k, k, 0}, {200 + s, 150 - s, 0, 0, 0, 0},
-                               {200 + s, 150 + s, 0, 0, 0, 0}, {200 - s, 150 + s, 0, 0, 0, 0}});
+        mask.frames.push_back({{200 - s, 150 - s, 0, k, k, 0},
+                               {200 + s, 150 - s, 0, 0, 0, 0},
+                               {200 + s, 150 + s, 0, 0, 0, 0},
+                               {200 - s, 150 + s, 0, 0, 0, 0}});
     }
     return mask;
 }
@@ -61,8 +63,9 @@ Picture TwoPanels(int frames) {
     open_mask.open = true;
     // The live panel's first frame has its rendered image.
     const std::uint8_t two_pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
-    picture.panels = {{"Live (instances driving)", {Square("Mask 1", frames, 100), open_mask}, {EncodePng(2, 1, two_pixels)}},
-                      {"Baked (keyframes)", {Square("Mask 1", frames, 100), open_mask}, {}}};
+    picture.panels = {
+        {"Live (instances driving)", {Square("Mask 1", frames, 100), open_mask}, {EncodePng(2, 1, two_pixels)}},
+        {"Baked (keyframes)", {Square("Mask 1", frames, 100), open_mask}, {}}};
     picture.panels[1].masks[0].driven.clear();
     return picture;
 }
@@ -90,7 +93,10 @@ TEST(PictureTest, SurvivesDegenerateInput) {
     picture.panels[0].masks = {
         {"none", false, {{}}, {}},
         {"one", false, {{{10, 10, 0, 0, 0, 0}}}, {true}},
-        {"far", false, {{{1e300, -1e300, 0, 0, 0, 0}, {0, 0, nan, 0, 0, 0}, {5, 5, 0, 0, 1e308, 0}}}, {true, true, true}},
+        {"far",
+         false,
+         {{{1e300, -1e300, 0, 0, 0, 0}, {0, 0, nan, 0, 0, 0}, {5, 5, 0, 0, 1e308, 0}}},
+         {true, true, true}},
     };
     for (const Picture& p : {picture, Picture{}}) {
         const std::string svg = WriteSvg(p);

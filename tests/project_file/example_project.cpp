@@ -61,7 +61,7 @@ ProjectDescription ExpectedExample() {
     point.keyframes = {{0, Point{160, 40}, {}}, {29, Point{160, 10}, {}}};
     ControlSetting angle = Control("Tan In Angle", 90.0);
     angle.expression = "time * 36";
-    tip.controls = {Control("Index", 0.0), point, Control("Coordinate", std::string("Polar")),
+    tip.controls = {Control("Index", 0.0),          point, Control("Coordinate", std::string("Polar")),
                     Control("Tan In Radius", 25.5), angle, Control(12, true)};
 
     ApplyStep apply;
@@ -70,14 +70,10 @@ ProjectDescription ExpectedExample() {
     ControlSetting no_expression = Control(8, std::nullopt);
     no_expression.expression = "";
     p.steps = {
-        MakeStep(0, RenderStep{false, 0, 0}),
-        MakeStep(0, apply),
-        MakeStep(0, ExecuteStep{"Knotwell Maker"}),
-        MakeStep(0, SetStep{"Tip", Control("Symmetric", true)}),
-        MakeStep(0, RenameStep{"Tip", "Apex"}),
-        MakeStep(0, SetStep{0, no_expression}),
-        MakeStep(0, RenderStep{false, 0, 9}),
-        MakeStep(0, RenderStep{true, 0, 0}),
+        MakeStep(0, RenderStep{false, 0, 0}),       MakeStep(0, apply),
+        MakeStep(0, ExecuteStep{"Knotwell Maker"}), MakeStep(0, SetStep{"Tip", Control("Symmetric", true)}),
+        MakeStep(0, RenameStep{"Tip", "Apex"}),     MakeStep(0, SetStep{0, no_expression}),
+        MakeStep(0, RenderStep{false, 0, 9}),       MakeStep(0, RenderStep{true, 0, 0}),
     };
     return p;
 }

@@ -38,15 +38,15 @@ ProjectDescription ResultLike() {
     p.steps.push_back(testing::MakeStep(1, RenderStep{false, 1, 1}));
     p.steps.push_back(testing::MakeStep(0, RenameStep{"Tip", "Zürich \"Ä\" \\ 東京"}));
     RunReport& report = p.report.emplace();
-    report.messages = {{"PF_Cmd_USER_CHANGED_PARAM", "ERROR", true},
-                       {"PF_Cmd_SMART_PRE_RENDER", "No Knotwell", false}};
+    report.messages = {{"PF_Cmd_USER_CHANGED_PARAM", "ERROR", true}, {"PF_Cmd_SMART_PRE_RENDER", "No Knotwell", false}};
     report.info_panel = {"Index:0", "Vertex:0-2"};
     report.host_calls.total = 12;
     report.host_calls.by_name = {{"AEGP_GetNewStreamValue", 7}, {"PF_UpdateParamUI", 5}};
     p.release = "CC 2015";
     p.expressions = "legacy";
     report.plugins = {{"Knotwell", "Knotwell by Brenlow", "13.28", "current", "CC 2015 (interface 13.9)"}};
-    report.refusals = {{"Knotwell", "PF_Cmd_RENDER", "suite \"PF AE App Suite\" version 1", 3}, {"", "", "unimplemented host function blend", 1}};
+    report.refusals = {{"Knotwell", "PF_Cmd_RENDER", "suite \"PF AE App Suite\" version 1", 3},
+                       {"", "", "unimplemented host function blend", 1}};
     return p;
 }
 

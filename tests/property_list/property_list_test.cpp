@@ -17,28 +17,81 @@
 namespace {
 
 using namespace std::string_literals;
+using knotwell::host::Generation;
 using knotwell::host::ParsePropertyList;
 using knotwell::host::PropertyList;
-using knotwell::host::Generation;
 using knotwell::pipl::PluginPropertyList;
 using knotwell::pipl::WritePropertyList;
 
 // The vertex editor's 64-bit property list, written out by hand: header,
 // then per record vendor, key (both byte-reversed), id, n, padded value.
 const std::string kKnotwellCurrent =
-    "\x01\x00" "\0\0\0\0" "\x0c\0\0\0"
-    "MIB8" "dnik" "\0\0\0\0" "\x04\0\0\0" "TKFe"
-    "MIB8" "eman" "\0\0\0\0" "\x0c\0\0\0" "\x08Knotwell" "\0\0\0"
-    "MIB8" "gtac" "\0\0\0\0" "\x08\0\0\0" "\x06Morvex" "\0"
-    "MIB8" "4668" "\0\0\0\0" "\x10\0\0\0" "EntryPointFunc" "\0\0"
-    "MIB8" "RVPe" "\0\0\0\0" "\x04\0\0\0" "\x02\0\0\0"
-    "MIB8" "RVSe" "\0\0\0\0" "\x04\0\0\0" "\x0d\0\0\0"
-    "MIB8" "REVe" "\0\0\0\0" "\x04\0\0\0" "\x01\x06\x08\0"
-    "MIB8" "FNIe" "\0\0\0\0" "\x02\0\0\0" "\0\0\0\0"
-    "MIB8" "OLGe" "\0\0\0\0" "\x04\0\0\0" "\0\0\0\x06"
-    "MIB8" "2LGe" "\0\0\0\0" "\x04\0\0\0" "\0\x14\0\0"
-    "MIB8" "ANMe" "\0\0\0\0" "\x14\0\0\0" "\x13Knotwell by Brenlow"
-    "MIB8" "LFea" "\0\0\0\0" "\x04\0\0\0" "\x08\0\0\0"s;
+    "\x01\x00"
+    "\0\0\0\0"
+    "\x0c\0\0\0"
+    "MIB8"
+    "dnik"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "TKFe"
+    "MIB8"
+    "eman"
+    "\0\0\0\0"
+    "\x0c\0\0\0"
+    "\x08Knotwell"
+    "\0\0\0"
+    "MIB8"
+    "gtac"
+    "\0\0\0\0"
+    "\x08\0\0\0"
+    "\x06Morvex"
+    "\0"
+    "MIB8"
+    "4668"
+    "\0\0\0\0"
+    "\x10\0\0\0"
+    "EntryPointFunc"
+    "\0\0"
+    "MIB8"
+    "RVPe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x02\0\0\0"
+    "MIB8"
+    "RVSe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x0d\0\0\0"
+    "MIB8"
+    "REVe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x01\x06\x08\0"
+    "MIB8"
+    "FNIe"
+    "\0\0\0\0"
+    "\x02\0\0\0"
+    "\0\0\0\0"
+    "MIB8"
+    "OLGe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\0\0\0\x06"
+    "MIB8"
+    "2LGe"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\0\x14\0\0"
+    "MIB8"
+    "ANMe"
+    "\0\0\0\0"
+    "\x14\0\0\0"
+    "\x13Knotwell by Brenlow"
+    "MIB8"
+    "LFea"
+    "\0\0\0\0"
+    "\x04\0\0\0"
+    "\x08\0\0\0"s;
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -115,11 +168,9 @@ TEST(PropertyListReader, ReadsBackWhatTheWriterWritesForEveryLibrary) {
                    {"Knotwell Baker", "Knotwell Baker by Brenlow"}};
     for (const auto& plugin : plugins) {
         for (Generation generation : {Generation::kCurrent, Generation::kLegacy}) {
-            const PropertyList list =
-                PluginPropertyList(plugin.display_name, plugin.match_name, generation);
+            const PropertyList list = PluginPropertyList(plugin.display_name, plugin.match_name, generation);
             std::string error;
-            EXPECT_EQ(ParsePropertyList(WritePropertyList(list), &error), list)
-                << plugin.display_name << ": " << error;
+            EXPECT_EQ(ParsePropertyList(WritePropertyList(list), &error), list) << plugin.display_name << ": " << error;
         }
     }
 }
@@ -182,9 +233,24 @@ TEST(PropertyListReader, RefusesDamagedRecordsSayingWhy) {
 // Other tools write the records in another order, add properties of their
 // own and entry points for other processors.
 TEST(PropertyListReader, ReadsOtherOrdersAndSkipsUnknownProperties) {
-    const std::string url = "MIB8" "LRUe" "\0\0\0\0" "\x08\0\0\0" "\x07https:/"s;
-    const std::string arm = "MIB8" "46am" "\0\0\0\0" "\x04\0\0\0" "Arm\0"s;
-    const std::string mac = "MIB8" "4668" "\0\0\0\0" "\x04\0\0\0" "Mac\0"s;
+    const std::string url =
+        "MIB8"
+        "LRUe"
+        "\0\0\0\0"
+        "\x08\0\0\0"
+        "\x07https:/"s;
+    const std::string arm =
+        "MIB8"
+        "46am"
+        "\0\0\0\0"
+        "\x04\0\0\0"
+        "Arm\0"s;
+    const std::string mac =
+        "MIB8"
+        "4668"
+        "\0\0\0\0"
+        "\x04\0\0\0"
+        "Mac\0"s;
     std::string text = kKnotwellCurrent;
     // Match name and reserved flags first, then the rest, then the extras.
     const std::size_t tail = text.find("MIB8ANMe");

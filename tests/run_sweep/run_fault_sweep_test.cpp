@@ -72,7 +72,7 @@ const std::set<std::string, std::less<>> kCodeOrNull = {"AcquireSuite"};
 // parameter handlers go on without a new snapshot when there is no memory
 // for one.
 const std::set<std::pair<std::string, PF_Cmd>> kAbsorbedIn = {{"host_new_handle", PF_Cmd_USER_CHANGED_PARAM},
-                                                               {"host_new_handle", PF_Cmd_UPDATE_PARAMS_UI}};
+                                                              {"host_new_handle", PF_Cmd_UPDATE_PARAMS_UI}};
 
 std::vector<fs::path> Examples() {
     std::vector<fs::path> found;
@@ -220,7 +220,8 @@ std::vector<std::uint64_t> PlaceOfEachCall(const std::vector<std::string>& trace
             first = command.first_call;
             since = n + 1;
         }
-        for (long k = std::max(first, n - kContext); k <= n; ++k) hash = Mix(hash, std::hash<std::string>{}(trace[k - 1]));
+        for (long k = std::max(first, n - kContext); k <= n; ++k)
+            hash = Mix(hash, std::hash<std::string>{}(trace[k - 1]));
         places[n - 1] = hash;
     }
     return places;
@@ -313,8 +314,7 @@ TEST_P(RunFaultSweepTest, EveryHostCallFailsOnce) {
     for (const long n : calls) {
         const std::string& name = traced.trace[static_cast<std::size_t>(n - 1)];
         const auto action = action_of.find(n);
-        const std::set<long> watched =
-            action == action_of.end() ? std::set<long>{} : std::set<long>{action->second};
+        const std::set<long> watched = action == action_of.end() ? std::set<long>{} : std::set<long>{action->second};
         // The run with an error code; a second run with a null result where
         // that differs.
         for (const bool null_result : {false, true}) {
@@ -339,9 +339,9 @@ TEST_P(RunFaultSweepTest, EveryHostCallFailsOnce) {
             }
         }
     }
-    std::cout << GetParam().example.filename().string() << " " << GetParam().release << ": " << traced.calls << " host calls, " << calls.size()
-              << " of them failed: " << calls.size() << " runs with an error code, " << null_runs
-              << " with a null result" << std::endl;
+    std::cout << GetParam().example.filename().string() << " " << GetParam().release << ": " << traced.calls
+              << " host calls, " << calls.size() << " of them failed: " << calls.size() << " runs with an error code, "
+              << null_runs << " with a null result" << std::endl;
 }
 
 // In the newest release the demo takes the road's paths again (a make, the
@@ -358,7 +358,8 @@ std::vector<SweepCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(Examples, RunFaultSweepTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<SweepCase>& info) {
                              std::string name = info.param.example.stem().string();
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return info.param.release.empty() ? name : name + "_" + info.param.release;
                          });
 

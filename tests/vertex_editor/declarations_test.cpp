@@ -137,8 +137,8 @@ TEST_P(DeclarationsTest, OnlyTheGeometryControlsTakeKeys) {
     EXPECT_EQ(scene.Finish(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, DeclarationsTest,
-                         ::testing::Values(Generation::kCurrent, Generation::kLegacy), test::GenerationName);
+INSTANTIATE_TEST_SUITE_P(Generations, DeclarationsTest, ::testing::Values(Generation::kCurrent, Generation::kLegacy),
+                         test::GenerationName);
 
 }  // namespace
 }  // namespace knotwell

@@ -61,8 +61,7 @@ const Scenario kScenarios[] = {
          s.Apply({.index = 3, .no = 9});
      },
      PreRender, false},
-    {"reset on a layer without masks", [](KnotwellScene& s) { s.Apply({.index = 3, .on = 1}); }, PreRender,
-     false},
+    {"reset on a layer without masks", [](KnotwellScene& s) { s.Apply({.index = 3, .on = 1}); }, PreRender, false},
     {"UI update on a RotoBezier mask",
      [](KnotwellScene& s) {
          s.AddMask(Outline(2), true);
@@ -91,7 +90,7 @@ const Scenario kScenarios[] = {
 // parameter handler, a snapshot block it can do without.
 bool Absorbed(const Scenario& scenario, std::string_view call) {
     static const std::set<std::string_view> kIgnored = {"ReleaseSuite", "checkin_param", "host_unlock_handle",
-                                                         "host_dispose_handle", "strcpy"};
+                                                        "host_dispose_handle", "strcpy"};
     return kIgnored.contains(call) || (scenario.parameter_handler && call == "host_new_handle");
 }
 
@@ -109,8 +108,8 @@ PF_Err ExpectedError(const Scenario& scenario, std::string_view call) {
 void ExpectShown(const Scenario& scenario, std::string_view call, const Outcome& outcome) {
     const bool thrown = call == "AcquireSuite";
     if (scenario.parameter_handler) {
-        const bool shows_error =
-            call == "PF_HasParamChanged" || call == "PF_GetCurrentState" || call == "PF_UpdateParamUI";
+        const bool shows_error = call == "PF_HasParamChanged" || call == "PF_GetCurrentState" ||
+                                 call == "PF_UpdateParamUI";
         EXPECT_EQ(outcome.reply.return_msg(), shows_error ? "ERROR" : "");
         EXPECT_EQ(outcome.reply.out.out_flags,
                   thrown ? 0 : PF_OutFlag_REFRESH_UI | (shows_error ? PF_OutFlag_DISPLAY_ERROR_MESSAGE : 0));
@@ -188,8 +187,8 @@ TEST_P(FaultSweepTest, PointerCallsGivingNothingEndCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, FaultSweepTest,
-                         ::testing::Values(Generation::kCurrent, Generation::kLegacy), test::GenerationName);
+INSTANTIATE_TEST_SUITE_P(Generations, FaultSweepTest, ::testing::Values(Generation::kCurrent, Generation::kLegacy),
+                         test::GenerationName);
 
 }  // namespace
 }  // namespace knotwell

@@ -29,8 +29,7 @@ project::Mask& KnotwellScene::AddMask(const project::MaskOutline& outline, bool 
 }
 
 void KnotwellScene::Set(PF_ParamIndex index, const project::StreamValue& value) {
-    if (project().SetValue(fx_->Target(index), project().LayerTimeNow(*layer_), value) !=
-        project::StreamStatus::kOk) {
+    if (project().SetValue(fx_->Target(index), project().LayerTimeNow(*layer_), value) != project::StreamStatus::kOk) {
         throw std::invalid_argument("control " + std::to_string(index) + " refuses the value");
     }
 }
@@ -59,8 +58,7 @@ AEGP_TwoDVal KnotwellScene::Point(PF_ParamIndex index) {
 }
 
 project::MaskOutline KnotwellScene::OutlineOf(std::size_t mask) {
-    return std::get<project::MaskOutline>(
-        layer_->masks.at(mask).outline.ValueAt(project().LayerTimeNow(*layer_)));
+    return std::get<project::MaskOutline>(layer_->masks.at(mask).outline.ValueAt(project().LayerTimeNow(*layer_)));
 }
 
 PreRenderReply KnotwellScene::PreRender() {

@@ -65,8 +65,8 @@ TEST_P(ParamUiTest, GreysOutAndHidesByFormAndMaskWithoutChangingAValue) {
         for (PF_ParamIndex i = kKnotwellIndex; i < kKnotwellParamCount; ++i) before.push_back(fx.Control(i, 0));
 
         for (const PF_Cmd command : {PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI}) {
-            const host::Reply reply =
-                command == PF_Cmd_USER_CHANGED_PARAM ? fx.UserChangedParam(kKnotwellIndex) : fx.UpdateParamsUi();
+            const host::Reply reply = command == PF_Cmd_USER_CHANGED_PARAM ? fx.UserChangedParam(kKnotwellIndex)
+                                                                           : fx.UpdateParamsUi();
             EXPECT_EQ(reply.err, PF_Err_NONE);
             EXPECT_EQ(reply.out.out_flags, PF_OutFlag_REFRESH_UI);
             EXPECT_EQ(Appearance(fx), c.shown);
@@ -83,8 +83,8 @@ TEST_P(ParamUiTest, GreysOutAndHidesByFormAndMaskWithoutChangingAValue) {
     EXPECT_EQ(scene.Finish(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, ParamUiTest,
-                         ::testing::Values(Generation::kCurrent, Generation::kLegacy), test::GenerationName);
+INSTANTIATE_TEST_SUITE_P(Generations, ParamUiTest, ::testing::Values(Generation::kCurrent, Generation::kLegacy),
+                         test::GenerationName);
 
 }  // namespace
 }  // namespace knotwell

@@ -54,10 +54,10 @@ struct DriveCase {
     const char* what;
     std::vector<int> masks;  // vertex count of each mask
     bool open;
-    Controls controls;       // "ON" is set by the test
+    Controls controls;  // "ON" is set by the test
     PF_RationalScale downsample_x;
     PF_RationalScale downsample_y;
-    std::size_t mask;        // the mask and vertex that must change
+    std::size_t mask;  // the mask and vertex that must change
     A_long vertex;
     AEGP_MaskVertex expected;
 };
@@ -72,26 +72,59 @@ const AEGP_MaskVertex kCartesianVertex{50.3, 25.7, 1.1, -2.2, -4.4, 6.6};
 const DriveCase kDriveCases[] = {
     {"Cartesian at full resolution", {3}, false, kCartesian, {1, 1}, {1, 1}, 0, 1, kCartesianVertex},
     {"Cartesian at half resolution", {3}, false, kCartesian, {1, 2}, {1, 2}, 0, 1, kCartesianVertex},
-    {"Cartesian at a quarter across and half down", {3}, false, kCartesian, {1, 4}, {1, 2}, 0, 1,
-     kCartesianVertex},
+    {"Cartesian at a quarter across and half down", {3}, false, kCartesian, {1, 4}, {1, 2}, 0, 1, kCartesianVertex},
     {"polar at half resolution keeps the radii",
-     {3}, false,
-     {.index = 0, .no = 1, .point = {50.3, 25.7}, .coordinate = kKnotwellPolar, .in_radius = 10, .in_angle = 90,
-      .out_radius = 5, .out_angle = 180},
-     {1, 2}, {1, 2}, 0, 1, {50.3, 25.7, 10, 0, 0, 5}},
+     {3},
+     false,
+     {.index = 0,
+      .no = 1,
+      .point = {50.3, 25.7},
+      .coordinate = kKnotwellPolar,
+      .in_radius = 10,
+      .in_angle = 90,
+      .out_radius = 5,
+      .out_angle = 180},
+     {1, 2},
+     {1, 2},
+     0,
+     1,
+     {50.3, 25.7, 10, 0, 0, 5}},
     {"polar with Symmetric on mirrors the in tangent",
-     {3}, false,
-     {.index = 0, .no = 1, .point = {50.3, 25.7}, .coordinate = kKnotwellPolar, .in_radius = 5,
-      .in_angle = kThreeMinusFour, .out_radius = 7, .out_angle = 270, .symmetric = 1},
-     {1, 1}, {1, 1}, 0, 1, {50.3, 25.7, 3, -4, -3, 4}},
+     {3},
+     false,
+     {.index = 0,
+      .no = 1,
+      .point = {50.3, 25.7},
+      .coordinate = kKnotwellPolar,
+      .in_radius = 5,
+      .in_angle = kThreeMinusFour,
+      .out_radius = 7,
+      .out_angle = 270,
+      .symmetric = 1},
+     {1, 1},
+     {1, 1},
+     0,
+     1,
+     {50.3, 25.7, 3, -4, -3, 4}},
     {"Cartesian with Symmetric on uses Tan Out",
-     {3}, false,
+     {3},
+     false,
      {.index = 0, .no = 1, .point = {50.3, 25.7}, .tan_in = {1, 2}, .tan_out = {5, 5}, .symmetric = 1},
-     {1, 1}, {1, 1}, 0, 1, {50.3, 25.7, 1, 2, 5, 5}},
-    {"Index past the last of two masks works on the last", {2, 3}, false, {.index = 5, .no = 1}, {1, 1}, {1, 1},
-     1, 1, {}},
-    {"No past the last vertex of a closed mask of four", {4}, false, {.index = 0, .no = 9}, {1, 1}, {1, 1}, 0, 3,
+     {1, 1},
+     {1, 1},
+     0,
+     1,
+     {50.3, 25.7, 1, 2, 5, 5}},
+    {"Index past the last of two masks works on the last",
+     {2, 3},
+     false,
+     {.index = 5, .no = 1},
+     {1, 1},
+     {1, 1},
+     1,
+     1,
      {}},
+    {"No past the last vertex of a closed mask of four", {4}, false, {.index = 0, .no = 9}, {1, 1}, {1, 1}, 0, 3, {}},
     {"No past the last vertex of an open mask of four", {4}, true, {.index = 0, .no = 9}, {1, 1}, {1, 1}, 0, 3, {}},
 };
 
@@ -178,8 +211,8 @@ TEST_P(PreRenderTest, IndexMinusOneReadsAndWritesNothingButReportsTheInput) {
     scene.AddMask(Outline(3));
     scene.Apply({.index = -1, .point = {7, 7}, .on = 1});
     const long changes = scene.project().changes();
-    for (const char* call : {"AEGP_GetEffectLayer", "AEGP_GetLayerNumMasks", "AEGP_GetNewStreamValue",
-                             "AEGP_SetStreamValue"}) {
+    for (const char* call :
+         {"AEGP_GetEffectLayer", "AEGP_GetLayerNumMasks", "AEGP_GetNewStreamValue", "AEGP_SetStreamValue"}) {
         EXPECT_EQ(CallsDuring(scene, call, [&] { PreRenderOk(scene); }), 0) << call;
     }
     EXPECT_EQ(scene.project().changes(), changes);
@@ -284,8 +317,8 @@ TEST_P(PreRenderTest, AnOutlineWithoutVerticesIsLeftAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, PreRenderTest,
-                         ::testing::Values(Generation::kCurrent, Generation::kLegacy), test::GenerationName);
+INSTANTIATE_TEST_SUITE_P(Generations, PreRenderTest, ::testing::Values(Generation::kCurrent, Generation::kLegacy),
+                         test::GenerationName);
 
 }  // namespace
 }  // namespace knotwell

@@ -49,7 +49,8 @@ struct Comparison {
                 Note(path, std::to_string(expected.size()) + " items against " + std::to_string(actual.size()));
                 return;
             }
-            for (std::size_t i = 0; i < expected.size(); ++i) Compare(expected[i], actual[i], path + "/" + std::to_string(i));
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                Compare(expected[i], actual[i], path + "/" + std::to_string(i));
         } else if (expected != actual) {
             Note(path, expected.dump() + " against " + actual.dump());
         }

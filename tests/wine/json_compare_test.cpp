@@ -46,11 +46,11 @@ TEST(CompareJson, StopsAtTheLimit) {
 // counts, nested or past the limit of differences named.
 TEST(CompareJson, MeasuresTheLargestDifferenceOfAnyTwoNumbers) {
     const json expected = json::parse(R"({"a": [1, 2.5], "b": {"c": 10}, "d": "x"})");
-    EXPECT_EQ(CompareJson(expected, json::parse(R"({"a": [1, 2.5], "b": {"c": 10}, "d": "x"})"), 0)
-                  .largest_number_difference,
-              0.0);
-    const JsonComparison within =
-        CompareJson(expected, json::parse(R"({"a": [1.25, 2.5], "b": {"c": 9.5}, "d": "x"})"), 1);
+    EXPECT_EQ(
+        CompareJson(expected, json::parse(R"({"a": [1, 2.5], "b": {"c": 10}, "d": "x"})"), 0).largest_number_difference,
+        0.0);
+    const JsonComparison within = CompareJson(expected, json::parse(R"({"a": [1.25, 2.5], "b": {"c": 9.5}, "d": "x"})"),
+                                              1);
     EXPECT_TRUE(within.differences.empty());
     EXPECT_EQ(within.largest_number_difference, 0.5);
     const JsonComparison beyond = CompareJson(json::parse("[1, 2, 3]"), json::parse("[1.5, 2, 6]"), 0.1, 1);

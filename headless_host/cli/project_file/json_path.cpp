@@ -9,11 +9,9 @@ namespace {
 
 bool IsPlainWord(std::string_view key) {
     const auto word_char = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     };
-    return !key.empty() && !(key[0] >= '0' && key[0] <= '9') &&
-           std::all_of(key.begin(), key.end(), word_char);
+    return !key.empty() && !(key[0] >= '0' && key[0] <= '9') && std::all_of(key.begin(), key.end(), word_char);
 }
 
 }  // namespace

@@ -10,12 +10,18 @@ namespace {
 
 std::string KindOf(const Json& json) {
     switch (json.type()) {
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list of " + std::to_string(json.size());
-    case Json::value_t::string: return "the text " + json.dump();
-    case Json::value_t::boolean: return json.get<bool>() ? "true" : "false";
-    case Json::value_t::null: return "null";
-    default: return "the number " + json.dump();
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "a list of " + std::to_string(json.size());
+        case Json::value_t::string:
+            return "the text " + json.dump();
+        case Json::value_t::boolean:
+            return json.get<bool>() ? "true" : "false";
+        case Json::value_t::null:
+            return "null";
+        default:
+            return "the number " + json.dump();
     }
 }
 
@@ -25,9 +31,7 @@ std::string KindOf(const Json& json) {
 
 }  // namespace
 
-void Fail(std::string path, std::string message) {
-    throw ReadError{FileError{std::move(path), std::move(message)}};
-}
+void Fail(std::string path, std::string message) { throw ReadError{FileError{std::move(path), std::move(message)}}; }
 
 double Number(const Json& json, const std::string& path) {
     if (!json.is_number()) Expected(json, path, "a number");
@@ -37,8 +41,7 @@ double Number(const Json& json, const std::string& path) {
 }
 
 int Integer(const Json& json, const std::string& path, int min, int max) {
-    const std::string what =
-        "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    const std::string what = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     if (!json.is_number()) Expected(json, path, what);
     const double value = json.get<double>();
     if (value != std::floor(value) || value < min || value > max) Expected(json, path, what);

@@ -33,11 +33,9 @@ const Shape kControlKeyframe{.fields = {{"frame", &kValue}, {"value", &kValues}}
 const Shape kControlKeyframes{.fields = {}, .item = &kControlKeyframe};
 const Shape kControlUi{.fields = {{"name", &kValue}, {"greyed", &kValue}, {"hidden", &kValue}}};
 // A control is its value, or an object of these fields.
-const Shape kControl{.fields = {{"value", &kValues},
-                                {"keyframes", &kControlKeyframes},
-                                {"expression", &kValue},
-                                {"ui", &kControlUi}},
-                     .item = &kValue};
+const Shape kControl{
+    .fields = {{"value", &kValues}, {"keyframes", &kControlKeyframes}, {"expression", &kValue}, {"ui", &kControlUi}},
+    .item = &kValue};
 const Shape kControls{.fields = {}, .any_field = &kControl};
 const Shape kEffect{.fields = {{"effect", &kValue}, {"name", &kValue}, {"active", &kValue}, {"controls", &kControls}}};
 const Shape kEffects{.fields = {}, .item = &kEffect};

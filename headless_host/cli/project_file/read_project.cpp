@@ -35,9 +35,7 @@ void CheckTicks(long long frames, int time_step, const std::string& path) {
 struct Frames {
     int duration = 0;
 
-    int Read(const Json& json, const std::string& path) const {
-        return Integer(json, path, 0, duration - 1);
-    }
+    int Read(const Json& json, const std::string& path) const { return Integer(json, path, 0, duration - 1); }
 };
 
 // Reads a non-empty list of keyframes with `read_one(item, item_path)`,
@@ -50,8 +48,7 @@ std::vector<Keyframe> ReadKeyframes(const Json& json, const std::string& path, R
         keys.push_back(read_one(json[i], ItemPath(path, i)));
         if (i > 0 && keys[i].frame <= keys[i - 1].frame) {
             Fail(FieldPath(ItemPath(path, i), "frame"),
-                 "keyframes go in increasing frame order; this one follows frame " +
-                     std::to_string(keys[i - 1].frame));
+                 "keyframes go in increasing frame order; this one follows frame " + std::to_string(keys[i - 1].frame));
         }
     }
     return keys;
@@ -91,7 +88,8 @@ CompositionDescription ReadComposition(const Json& json) {
     if (const Json* depth = comp.Find("bit_depth")) {
         result.bit_depth = Integer(*depth, comp.PathOf("bit_depth"), 8, 32);
         if (result.bit_depth != 8 && result.bit_depth != 16 && result.bit_depth != 32) {
-            Fail(comp.PathOf("bit_depth"), "expected 8, 16 or 32 bits a channel, got " + std::to_string(result.bit_depth));
+            Fail(comp.PathOf("bit_depth"),
+                 "expected 8, 16 or 32 bits a channel, got " + std::to_string(result.bit_depth));
         }
     }
     return result;
@@ -102,8 +100,7 @@ CompositionDescription ReadComposition(const Json& json) {
 Vertex ReadVertex(const Json& json, const std::string& path) {
     const ObjectReader vertex(json, path);
     Vertex result;
-    result.position = {Number(vertex.Get("x"), vertex.PathOf("x")),
-                       Number(vertex.Get("y"), vertex.PathOf("y"))};
+    result.position = {Number(vertex.Get("x"), vertex.PathOf("x")), Number(vertex.Get("y"), vertex.PathOf("y"))};
     if (const Json* in = vertex.Find("in")) result.in = PointValue(*in, vertex.PathOf("in"));
     if (const Json* out = vertex.Find("out")) result.out = PointValue(*out, vertex.PathOf("out"));
     return result;
@@ -117,8 +114,7 @@ std::vector<Vertex> ReadVertices(const Json& json, const std::string& path) {
     return vertices;
 }
 
-MaskDescription ReadMask(const Json& json, const std::string& path, std::size_t index,
-                         const Frames& frames) {
+MaskDescription ReadMask(const Json& json, const std::string& path, std::size_t index, const Frames& frames) {
     const ObjectReader mask(json, path);
     MaskDescription result;
     result.path.text = path;
@@ -207,8 +203,7 @@ void ReadSettingFields(const ObjectReader& fields, const Frames& frames, Control
     if (const Json* ui = fields.Find("ui")) setting.ui = ReadControlUi(*ui, fields.PathOf("ui"));
 }
 
-ControlSetting ReadControl(const std::string& key, const Json& json, const std::string& path,
-                           const Frames& frames) {
+ControlSetting ReadControl(const std::string& key, const Json& json, const std::string& path, const Frames& frames) {
     ControlSetting setting;
     setting.control = ControlRefFromText(key, path);
     setting.path.text = path;
@@ -265,7 +260,8 @@ LayerPixelsDescription ReadPixels(const Json& json, const std::string& path) {
             Fail(solid_path, "expected a colour [red, green, blue] or [red, green, blue, alpha], each 0 to 255");
         }
         SolidColour colour;
-        for (std::size_t c = 0; c < solid->size(); ++c) colour.rgba[c] = Integer((*solid)[c], ItemPath(solid_path, c), 0, 255);
+        for (std::size_t c = 0; c < solid->size(); ++c)
+            colour.rgba[c] = Integer((*solid)[c], ItemPath(solid_path, c), 0, 255);
         return colour;
     }
     if (const Json* pattern = pixels.Find("pattern")) {
@@ -278,8 +274,7 @@ LayerPixelsDescription ReadPixels(const Json& json, const std::string& path) {
 }
 
 LayerDescription ReadLayer(const Json& json, const std::string& path, std::size_t index,
-                           const CompositionDescription& comp,
-                           std::set<std::string, std::less<>>& instance_names) {
+                           const CompositionDescription& comp, std::set<std::string, std::less<>>& instance_names) {
     const ObjectReader layer(json, path);
     LayerDescription result;
     result.path.text = path;
@@ -301,8 +296,7 @@ LayerDescription ReadLayer(const Json& json, const std::string& path, std::size_
     if (const Json* effects = layer.Find("effects")) {
         const std::string effects_path = layer.PathOf("effects");
         for (std::size_t i = 0; i < Array(*effects, effects_path).size(); ++i) {
-            result.effects.push_back(
-                ReadEffect((*effects)[i], ItemPath(effects_path, i), frames, instance_names));
+            result.effects.push_back(ReadEffect((*effects)[i], ItemPath(effects_path, i), frames, instance_names));
         }
     }
     return result;
@@ -314,8 +308,8 @@ int ReadStepLayer(const ObjectReader& step, const std::vector<LayerDescription>&
     const Json* layer = step.Find("layer");
     if (layer == nullptr) {
         if (layers.size() != 1) {
-            Fail(step.path(), "name the step's \"layer\": the project has " +
-                                  std::to_string(layers.size()) + " layers");
+            Fail(step.path(),
+                 "name the step's \"layer\": the project has " + std::to_string(layers.size()) + " layers");
         }
         return 0;
     }

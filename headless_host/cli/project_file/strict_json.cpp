@@ -63,8 +63,7 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
         error_ = FileError{"", LineAndColumn(text_, position) + ": " + BareMessage(ex.what())};
         return false;
     }

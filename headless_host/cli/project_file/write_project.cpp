@@ -59,13 +59,16 @@ Json ValueJson(const ControlValue& value) {
     return std::visit(
         [](const auto& v) -> Json {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, double>) return NumberJson(v);
-            else if constexpr (std::is_same_v<V, Point>) return PointJson(v);
+            if constexpr (std::is_same_v<V, double>)
+                return NumberJson(v);
+            else if constexpr (std::is_same_v<V, Point>)
+                return PointJson(v);
             else if constexpr (std::is_same_v<V, Numbers>) {
                 Json list = Json::array();
                 for (const double number : v) list.push_back(NumberJson(number));
                 return list;
-            } else return v;
+            } else
+                return v;
         },
         value);
 }
@@ -95,9 +98,7 @@ Json ControlJson(const ControlSetting& setting) {
     Json json = Json::object();
     WriteSettingFields(setting, json);
     if (setting.ui) {
-        json["ui"] = {{"name", setting.ui->shown_name},
-                      {"greyed", setting.ui->greyed},
-                      {"hidden", setting.ui->hidden}};
+        json["ui"] = {{"name", setting.ui->shown_name}, {"greyed", setting.ui->greyed}, {"hidden", setting.ui->hidden}};
     }
     return json;
 }
@@ -111,8 +112,10 @@ Json EffectJson(const EffectDescription& effect) {
         for (const ControlSetting& setting : effect.controls) {
             const std::string key = std::visit(
                 [](const auto& v) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) return std::to_string(v);
-                    else return v;
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>)
+                        return std::to_string(v);
+                    else
+                        return v;
                 },
                 setting.control);
             controls[key] = ControlJson(setting);
@@ -128,8 +131,11 @@ Json PixelsJson(const LayerPixelsDescription& pixels) {
 }
 
 Json LayerJson(const LayerDescription& layer) {
-    Json json = {{"name", layer.name},   {"width", layer.width},       {"height", layer.height},
-                 {"start", layer.start}, {"duration", layer.duration}};
+    Json json = {{"name", layer.name},
+                 {"width", layer.width},
+                 {"height", layer.height},
+                 {"start", layer.start},
+                 {"duration", layer.duration}};
     if (layer.pixels) json["pixels"] = PixelsJson(*layer.pixels);
     if (!layer.masks.empty()) {
         Json& masks = json["masks"] = Json::array();
@@ -144,9 +150,8 @@ Json LayerJson(const LayerDescription& layer) {
 
 Json CompositionJson(const CompositionDescription& comp) {
     Json json = {{"name", comp.name}, {"width", comp.width}, {"height", comp.height}};
-    json["frame_rate"] = comp.time_step == 1
-                             ? Json(comp.time_scale)
-                             : Json{{"time_scale", comp.time_scale}, {"time_step", comp.time_step}};
+    json["frame_rate"] = comp.time_step == 1 ? Json(comp.time_scale)
+                                             : Json{{"time_scale", comp.time_scale}, {"time_step", comp.time_step}};
     json["duration"] = comp.duration;
     if (comp.downsample_x != comp.downsample_y) {
         json["downsample"] = Json::array({comp.downsample_x, comp.downsample_y});
@@ -238,7 +243,8 @@ std::string WriteShapes(const std::vector<RenderedLayer>& layers) {
             for (const std::vector<double>& mask : frame.masks) masks.push_back(FlatVerticesJson(mask));
             frames.push_back({{"frame", frame.frame}, {"masks", std::move(masks)}});
         }
-        list.push_back({{"name", layer.name}, {"frames", std::move(frames)}, {"frames_left_out", layer.frames_left_out}});
+        list.push_back(
+            {{"name", layer.name}, {"frames", std::move(frames)}, {"frames_left_out", layer.frames_left_out}});
     }
     const Json json = {{"layers", std::move(list)}};
     return PrettyJson(json);

@@ -18,8 +18,7 @@ Layer SampleLayer() {
     effect.flags = AEGP_EffectFlags_NONE;
     effect.params.push_back({"Index", Stream(-1.0, false)});
     effect.params.push_back({"Point", Stream(AEGP_TwoDVal{0.5, 2})});
-    effect.params[1].stream.SetExpression(
-        [](Ticks, const StreamValue&) -> StreamValue { return AEGP_TwoDVal{9, 9}; });
+    effect.params[1].stream.SetExpression([](Ticks, const StreamValue&) -> StreamValue { return AEGP_TwoDVal{9, 9}; });
     return layer;
 }
 

@@ -6,14 +6,10 @@ namespace knotwell::project {
 namespace {
 
 MaskOutline Square(double size) {
-    return {{{0, 0, 0, 0, 0, 0}, {size, 0, 0, 0, 0, 0}, {size, size, -1, 0, 1, 0},
-             {0, size, 0, 0, 0, 0}},
-            false};
+    return {{{0, 0, 0, 0, 0, 0}, {size, 0, 0, 0, 0, 0}, {size, size, -1, 0, 1, 0}, {0, size, 0, 0, 0, 0}}, false};
 }
 
-double OneD(const StreamValue& value) {
-    return std::get<double>(value);
-}
+double OneD(const StreamValue& value) { return std::get<double>(value); }
 
 TEST(NumSegmentsTest, CountsOneFewerForOpenOutlines) {
     struct Case {
@@ -42,8 +38,7 @@ TEST(StreamTest, InterpolatesBetweenKeysAndHoldsOutsideThem) {
         Ticks time;
         double value;
     };
-    for (const Case& c : {Case{0, 2}, Case{10, 2}, Case{15, 52}, Case{19, 92}, Case{20, 102},
-                          Case{30, 102}}) {
+    for (const Case& c : {Case{0, 2}, Case{10, 2}, Case{15, 52}, Case{19, 92}, Case{20, 102}, Case{30, 102}}) {
         EXPECT_DOUBLE_EQ(OneD(stream.ValueAt(c.time)), c.value) << "at " << c.time;
     }
 }
@@ -124,9 +119,8 @@ TEST(StreamTest, ExpressionAppliesOnlyToReadsAfterExpressions) {
     Stream stream(0.0);
     ASSERT_EQ(stream.SetKey(0, 0.0), StreamStatus::kOk);
     ASSERT_EQ(stream.SetKey(10, 10.0), StreamStatus::kOk);
-    stream.SetExpression([](Ticks time, const StreamValue& pre) -> StreamValue {
-        return std::get<double>(pre) * 2 + time;
-    });
+    stream.SetExpression(
+        [](Ticks time, const StreamValue& pre) -> StreamValue { return std::get<double>(pre) * 2 + time; });
 
     EXPECT_TRUE(stream.HasExpression());
     EXPECT_EQ(OneD(stream.ValueAt(4)), 4.0);
