@@ -1,9 +1,9 @@
 #include "headless_host/cli/control_setting.h"
 
 #include "headless_host/cli/controls.h"
-#include "headless_host/cli/expression_binding.h"
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
+#include "headless_host/evaluation/expression_binding.h"
 
 namespace knotwell::cli {
 namespace {
@@ -57,7 +57,7 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
         throw RunError(project_file::FieldPath(setting.path.text, "expression"),
                        "\"" + ControlLabel(instance, index) + "\" is chosen, not computed, and takes no expression");
     }
-    if (setting.expression) BindExpression(state, instance, index, *setting.expression);
+    if (setting.expression) state.project.expressions().BindControl(instance, index, *setting.expression);
 
     if (change == Change::kAsUser && (!setting.keyframes.empty() || setting.expression)) {
         instance.TellUserChanged(index);

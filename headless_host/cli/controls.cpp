@@ -6,27 +6,22 @@
 
 #include "headless_host/cli/run_error.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/suites/call_arguments.h"
 
 namespace knotwell::cli {
 namespace {
 
-std::string DeclaredName(const PF_ParamDef& def) { return {def.name, strnlen(def.name, sizeof def.name)}; }
-
-std::string Text(double number) {
-    std::ostringstream text;
-    text << number;
-    return text.str();
-}
+using host::NumberText;
 
 std::string Describe(const project_file::ControlValue& value) {
-    if (const double* number = std::get_if<double>(&value)) return "the number " + Text(*number);
+    if (const double* number = std::get_if<double>(&value)) return "the number " + NumberText(*number);
     if (const auto* point = std::get_if<project_file::Point>(&value)) {
-        return "the point [" + Text(point->x) + ", " + Text(point->y) + "]";
+        return "the point [" + NumberText(point->x) + ", " + NumberText(point->y) + "]";
     }
     if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
     if (const auto* numbers = std::get_if<project_file::Numbers>(&value)) {
         std::string text = "the list [";
-        for (std::size_t i = 0; i < numbers->size(); ++i) text += (i ? ", " : "") + Text((*numbers)[i]);
+        for (std::size_t i = 0; i < numbers->size(); ++i) text += (i ? ", " : "") + NumberText((*numbers)[i]);
         return text + "]";
     }
     return "the text \"" + std::get<std::string>(value) + "\"";
@@ -38,8 +33,8 @@ std::string Describe(const project_file::ControlValue& value) {
 }
 
 double Ranged(const project_file::ControlValue& value, const std::string& path, double min, double max, bool whole) {
-    const std::string expected = std::string(whole ? "a whole number" : "a number") + " from " + Text(min) + " to " +
-                                 Text(max);
+    const std::string expected = std::string(whole ? "a whole number" : "a number") + " from " + NumberText(min) +
+                                 " to " + NumberText(max);
     const double* number = std::get_if<double>(&value);
     if (number == nullptr || *number < min || *number > max || (whole && std::trunc(*number) != *number)) {
         Refuse(path, expected, value);
@@ -113,22 +108,6 @@ AEGP_ColorVal Color(const project_file::ControlValue& value, const std::string& 
 
 }  // namespace
 
-std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref, std::string* error) {
-    const PF_ParamIndex count = instance.num_params() - 1;
-    const std::string& effect = instance.type().display_name();
-    if (const int* index = std::get_if<int>(&ref)) {
-        if (*index >= 1 && *index <= count) return *index;
-        *error = effect + " has controls 1 to " + std::to_string(count) + ", not " + std::to_string(*index);
-        return std::nullopt;
-    }
-    const std::string& name = std::get<std::string>(ref);
-    for (PF_ParamIndex index = 1; index <= count; ++index) {
-        if (DeclaredName(instance.Definition(index)) == name) return index;
-    }
-    *error = effect + " has no control named \"" + name + "\"";
-    return std::nullopt;
-}
-
 PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef& ref, const std::string& path) {
     std::string error;
     const std::optional<PF_ParamIndex> index = FindControl(instance, ref, &error);
@@ -136,44 +115,11 @@ PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef
     return *index;
 }
 
-std::string ControlLabel(const host::EffectInstance& instance, PF_ParamIndex index) {
-    const std::string name = DeclaredName(instance.Definition(index));
-    return name.empty() ? std::to_string(index) : name;
-}
-
 std::vector<std::string> PopupItems(const PF_ParamDef& def) {
     std::vector<std::string> items;
     std::istringstream names(def.u.pd.u.namesptr ? def.u.pd.u.namesptr : "");
     for (std::string item; std::getline(names, item, '|');) items.push_back(item);
     return items;
-}
-
-namespace {
-
-// The largest magnitude a 16.16 number holds, in the units of a value
-// scaled by `ratio` on its way to the plug-in.
-double FixedLimit(double ratio) { return 32768.0 / (ratio > 0 ? ratio : 1.0); }
-
-double Ratio(const PF_RationalScale& scale) {
-    return scale.den == 0 ? 1.0 : static_cast<double>(scale.num) / static_cast<double>(scale.den);
-}
-
-}  // namespace
-
-std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
-                                             const project::Composition& comp) {
-    if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
-        const double x_limit = FixedLimit(Ratio(comp.downsample_x)), y_limit = FixedLimit(Ratio(comp.downsample_y));
-        if (std::abs(point->x) < x_limit && std::abs(point->y) < y_limit) return std::nullopt;
-        return "the point [" + Text(point->x) + ", " + Text(point->y) + "] lies beyond what a point control holds " +
-               "at this resolution: coordinates within +-" + Text(x_limit) +
-               (x_limit == y_limit ? std::string() : " (x), +-" + Text(y_limit) + " (y)");
-    }
-    if (def.param_type == PF_Param_ANGLE && std::abs(std::get<double>(value)) >= FixedLimit(1)) {
-        return "the angle " + Text(std::get<double>(value)) + " lies beyond what an angle control holds: within +-" +
-               Text(FixedLimit(1)) + " degrees";
-    }
-    return std::nullopt;
 }
 
 namespace {

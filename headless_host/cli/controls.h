@@ -11,20 +11,18 @@
 #include <vector>
 
 #include "headless_host/cli/project_file/description.h"
-#include "headless_host/driving/effect_instance.h"
+#include "headless_host/evaluation/control_names.h"
 
 namespace knotwell::cli {
 
-using AnyControlRef = std::variant<int, std::string>;
+using host::AnyControlRef;
+using host::ControlLabel;
+using host::FindControl;
+using host::FixedRangeProblem;
 
-// The index of the control `ref` names, or none with the reason in *error.
-std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref, std::string* error);
-// The same, with RunError at `path` when there is none.
+// The index of the control `ref` names (host::FindControl), with RunError
+// at `path` when there is none.
 PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef& ref, const std::string& path);
-
-// The control's name, or its index as digits when it has none (the "ON"
-// box of Knotwell): how results and messages name it.
-std::string ControlLabel(const host::EffectInstance& instance, PF_ParamIndex index);
 
 // The items of a popup, first item first.
 std::vector<std::string> PopupItems(const PF_ParamDef& def);
@@ -45,11 +43,6 @@ project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::C
 // RunError at `path` for any other value.
 host::FlatBytes ArbitraryBytesOf(const project_file::ControlValue& value, const std::string& path);
 
-// Points (at the render resolution) and angles reach a plug-in as 16.16
-// fixed-point numbers, which end at +-32768: a value beyond would be held
-// at that edge without a word. What is wrong with `value`, or nothing.
-std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
-                                             const project::Composition& comp);
 // A stream's value as a file writes it (not an arbitrary-data control's:
 // its value is the plug-in's to flatten).
 project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value,

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "headless_host/cli/control_setting.h"
-#include "headless_host/cli/expression_binding.h"
 #include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/whole_file.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/evaluation/expression_binding.h"
 #include "headless_host/picture/png_file.h"
 #include "headless_host/releases.h"
 
@@ -36,7 +36,7 @@ void AddMaskExpression(RunState& state, project::Layer& layer, project::Mask& ma
                        "a mask's path takes an expression only " + host::SinceText(host::kPathExpressionsFrom) +
                            "; the host plays " + host::ReleaseText(release));
     }
-    BindMaskExpression(state, layer, mask, *description.expression);
+    state.project.expressions().BindMask(layer, mask, *description.expression);
 }
 
 void AddMask(RunState& state, project::Layer& layer, const project_file::MaskDescription& description) {

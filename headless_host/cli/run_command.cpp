@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "headless_host/cli/expression_binding.h"
 #include "headless_host/cli/expression_language_choice.h"
 #include "headless_host/cli/output_folder.h"
 #include "headless_host/cli/picture_builder.h"
@@ -256,10 +255,6 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     const expressions::ExpressionLanguage language = ProjectLanguage(description, host.release());
     RunState state(host, progress, language);
     state.write_frame = std::move(write_frame);
-    // Plug-ins set expressions through the stream suite as the user does.
-    state.project.SetExpressionBinder([&state](const host::StreamTarget& target, const std::string& source) {
-        BindStreamExpression(state, target, source);
-    });
     try {
         BuildProject(state, description);
         PlaySteps(state, description.steps);

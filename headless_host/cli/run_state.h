@@ -1,18 +1,16 @@
-// What one run of a project keeps besides the host's project: one
-// expression engine for every expression, of the language the project
-// uses, the shapes the user saw at each rendered frame, and the counts the
-// summary reports.
+// What one run of a project keeps besides the host's project, which it
+// makes take expressions in the language the project uses: the shapes the
+// user saw at each rendered frame, and the counts the summary reports.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "headless_host/cli/frame_captures.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/evaluation/project.h"
-#include "headless_host/expressions/expression_engine.h"
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/host.h"
 
 namespace knotwell::cli {
@@ -24,17 +22,13 @@ using FrameWriter = std::function<void(std::size_t layer, int frame, const host:
 struct RunState {
     RunState(host::Host& run_host, Progress& run_progress,
              expressions::ExpressionLanguage language = expressions::ExpressionLanguage::kJavaScript)
-        : host(run_host),
-          project(run_host.project()),
-          progress(run_progress),
-          engine(std::make_shared<expressions::ExpressionEngine>(language)) {}
+        : host(run_host), project(run_host.project()), progress(run_progress) {
+        project.UseExpressions(language);
+    }
 
     host::Host& host;
     host::Project& project;
     Progress& progress;
-    std::shared_ptr<expressions::ExpressionEngine> engine;
-    // The streams whose expressions are being evaluated, outermost first.
-    std::vector<const project::Stream*> evaluating;
     FrameCaptures captures;
     long frames_rendered = 0;
     long unsettled_frames = 0;

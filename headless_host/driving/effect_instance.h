@@ -19,9 +19,9 @@
 
 #include "frame/host/pf_smart_render.h"
 #include "headless_host/core/world.h"
+#include "headless_host/driving/arbitrary_data.h"
 #include "headless_host/driving/reply.h"
 #include "headless_host/evaluation/project.h"
-#include "headless_host/params/arbitrary_data.h"
 #include "headless_host/params/param_values.h"
 #include "headless_host/params/path_geometry.h"
 #include "headless_host/project/composition.h"

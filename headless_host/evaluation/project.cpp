@@ -8,6 +8,7 @@
 #include "headless_host/core/world.h"
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/evaluation/expression_binding.h"
 #include "headless_host/evaluation/expression_rename.h"
 #include "headless_host/host.h"
 #include "headless_host/params/param_values.h"
@@ -17,6 +18,19 @@ namespace knotwell::host {
 
 using project::StreamStatus;
 using project::Ticks;
+
+Project::Project(Host& host) : host_(host) {}
+
+Project::~Project() = default;
+
+void Project::UseExpressions(expressions::ExpressionLanguage language) {
+    if (expressions_) throw std::logic_error("the project has its expression engine already");
+    expressions_ = std::make_unique<ExpressionBinding>(host_, *this, language);
+}
+
+void Project::BindExpression(const StreamTarget& target, const std::string& source) {
+    expressions_->Bind(target, source);
+}
 
 PF_Err RenderResult::FirstError() const {
     for (const EffectFrame& effect : effects) {
@@ -96,7 +110,7 @@ void Project::RenameInstance(project::Layer& layer, project::Effect& effect, std
 }
 
 // An expression names an effect of its own layer only: effect("Name") is
-// looked up there. With no binder the host holds no expressions to rewrite.
+// looked up there. A project that takes no expressions holds none to rewrite.
 void Project::RenameInExpressions(project::Layer& layer, std::string_view old_name, std::string_view new_name) {
     if (!TakesExpressions()) return;
     const auto rewrite = [&](const StreamTarget& target) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "frame/host/pf_effect.h"
 #include "headless_host/driving/reply.h"
 #include "headless_host/evaluation/instance_names.h"
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/pixels/layer_image.h"
 #include "headless_host/project/composition.h"
 
@@ -35,6 +37,7 @@ namespace knotwell::host {
 
 class EffectInstance;
 class EffectType;
+class ExpressionBinding;
 class Host;
 struct Message;
 struct InfoText;
@@ -55,11 +58,6 @@ struct StreamTarget {
     EffectInstance* instance = nullptr;
     PF_ParamIndex index = 0;
 };
-
-// Puts an expression's text on a stream, as the user types it (an empty
-// text removes it). Whoever keeps an expression engine sets one; it throws
-// std::runtime_error, with the reason, for a text it cannot put there.
-using ExpressionBinder = std::function<void(const StreamTarget& target, const std::string& source)>;
 
 // One effect's frame within a pass of the render loop.
 struct EffectFrame {
@@ -92,7 +90,8 @@ public:
     // Passes of one frame's render loop before it counts as unsettled.
     static constexpr int kMaxPasses = 10;
 
-    explicit Project(Host& host) : host_(host) {}
+    explicit Project(Host& host);
+    ~Project();
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 
@@ -133,11 +132,18 @@ public:
     // for the render loop and for the instance's parameter state.
     project::StreamStatus SetValue(const StreamTarget& target, project::Ticks time, const project::StreamValue& value);
     project::StreamStatus SetKey(const StreamTarget& target, project::Ticks time, const project::StreamValue& value);
-    // Expressions set through the AEGP stream suite go to `binder`; with
-    // none the host takes no expressions there.
-    void SetExpressionBinder(ExpressionBinder binder) { binder_ = std::move(binder); }
-    bool TakesExpressions() const { return static_cast<bool>(binder_); }
-    void BindExpression(const StreamTarget& target, const std::string& source) const { binder_(target, source); }
+    // From here on the project takes expressions, in `language`, from the
+    // user and through the AEGP stream suite; before, it takes none there.
+    // Once only: the expressions bound refer to the engine
+    // (std::logic_error the second time).
+    void UseExpressions(expressions::ExpressionLanguage language);
+    bool TakesExpressions() const { return expressions_ != nullptr; }
+    // Only while it takes expressions.
+    ExpressionBinding& expressions() { return *expressions_; }
+    // Puts an expression's text on a stream, as the user types it (an
+    // empty text removes it); std::runtime_error, with the reason, for a
+    // text it cannot put there.
+    void BindExpression(const StreamTarget& target, const std::string& source);
 
     // An instance's name as the Effect Controls panel shows it, which is
     // the name of the effect's group of streams (instance_names.h).
@@ -191,6 +197,8 @@ private:
     FrameImage LayerImage(const project::Layer& layer, const World* image) const;
 
     Host& host_;
+    // Before the composition, whose streams' expressions refer to it.
+    std::unique_ptr<ExpressionBinding> expressions_;
     project::Composition comp_;
     project::Ticks current_time_ = 0;
     long changes_ = 0;
@@ -199,7 +207,6 @@ private:
     // The composition's layers, which AddLayer alone makes, for Contains.
     std::unordered_set<const project::Layer*> layers_;
     std::map<const project::Effect*, EffectInstance*> instances_;
-    ExpressionBinder binder_;
     InstanceNames names_;
 };
 

@@ -1,12 +1,10 @@
-// Expressions through the stream suite, with the run's own binding (the
-// JavaScript engine): on effect controls and on mask paths, their text in
+// Expressions through the stream suite, with the project's own binding
+// (the JavaScript engine): on effect controls and on mask paths, their text in
 // UTF-16 memory handles, enabled or not, refused before CC 2018 on a mask.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 
-#include "headless_host/cli/expression_binding.h"
 #include "headless_host/releases.h"
 #include "headless_host/tests/memory_text.h"
 #include "headless_host/tests/project_fixture.h"
@@ -18,14 +16,8 @@ class ExpressionSuiteTest : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        project().SetExpressionBinder([this](const StreamTarget& target, const std::string& source) {
-            cli::BindStreamExpression(state_, target, source);
-        });
+        project().UseExpressions(expressions::ExpressionLanguage::kJavaScript);
         project().AddMask(*layer_, Square(10)).name = "Box";
-    }
-    void TearDown() override {
-        host_.Shutdown();  // while the expressions' state is alive
-        ProjectTest::TearDown();
     }
 
     A_Err Set(AEGP_StreamRefH stream, std::u16string text) {
@@ -50,9 +42,6 @@ protected:
         StreamSuite().AEGP_DisposeStreamValue(&value);
         return outline;
     }
-
-    cli::Progress quiet_{std::cerr, false};
-    cli::RunState state_{host_, quiet_};
 };
 
 TEST_F(ExpressionSuiteTest, APathExpressionMovesTheMaskAfterExpressionsOnly) {

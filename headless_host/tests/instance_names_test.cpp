@@ -98,12 +98,7 @@ class RenameRewriteTest : public InstanceNamesTest {
 protected:
     void SetUp() override {
         InstanceNamesTest::SetUp();
-        project().SetExpressionBinder([this](const StreamTarget& target, const std::string& source) {
-            bound_.push_back(source);
-            target.stream->SetExpression([](project::Ticks, const project::StreamValue& value) { return value; },
-                                         source);
-            project().NoteChange();
-        });
+        project().UseExpressions(expressions::ExpressionLanguage::kJavaScript);
         project().AddMask(*layer_, Square(10));
         other_ = &project().AddLayer({.name = "Other"});
         project().AddMask(*other_, Square(10));
@@ -114,7 +109,6 @@ protected:
     }
 
     project::Layer* other_ = nullptr;
-    std::vector<std::string> bound_;
 };
 
 TEST_F(RenameRewriteTest, TheExpressionsOfTheLayerThatNameTheInstanceAreBoundAgain) {
@@ -127,10 +121,9 @@ TEST_F(RenameRewriteTest, TheExpressionsOfTheLayerThatNameTheInstanceAreBoundAga
 
     project().RenameInstance(*layer_, fx_->effect(), "Lead");
 
-    EXPECT_EQ(bound_, (std::vector<std::string>{R"(effect("Lead")(1) + effect('Current')(1))",
-                                                R"(var p = effect( "Lead" )(3); value)"}));
-    EXPECT_EQ(second.Stream(kAmount).ExpressionSource(), bound_[0]);
+    EXPECT_EQ(second.Stream(kAmount).ExpressionSource(), R"(effect("Lead")(1) + effect('Current')(1))");
     EXPECT_FALSE(second.Stream(kAmount).HasExpression());
+    EXPECT_EQ(layer_->masks[0].outline.ExpressionSource(), R"(var p = effect( "Lead" )(3); value)");
     EXPECT_TRUE(layer_->masks[0].outline.HasExpression());
     EXPECT_EQ(fx_->Stream(kWhere).ExpressionSource(), R"(effect("Current 2")(3))");
     EXPECT_EQ(other_->masks[0].outline.ExpressionSource(), R"(effect("Current")(3); value)");
@@ -144,7 +137,7 @@ TEST_F(RenameRewriteTest, ALowerEffectOfTheSameNameLeavesTheExpressionsAlone) {
     project().RenameInstance(*layer_, second.effect(), "Current");
     Bind(layer_->masks[0].outline, R"(effect("Current")(3); value)", true);
     project().RenameInstance(*layer_, second.effect(), "Second");
-    EXPECT_EQ(bound_, std::vector<std::string>{});
+    EXPECT_EQ(layer_->masks[0].outline.ExpressionSource(), R"(effect("Current")(3); value)");
     EXPECT_EQ(project().EffectNamed(*layer_, "Current"), &fx_->effect());
 }
 

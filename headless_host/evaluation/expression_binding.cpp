@@ -1,4 +1,4 @@
-#include "headless_host/cli/expression_binding.h"
+#include "headless_host/evaluation/expression_binding.h"
 
 #include <algorithm>
 #include <map>
@@ -8,10 +8,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "headless_host/cli/controls.h"
-#include "headless_host/expressions/stream_expression.h"
+#include "headless_host/driving/effect_instance.h"
+#include "headless_host/evaluation/control_names.h"
+#include "headless_host/host.h"
 
-namespace knotwell::cli {
+namespace knotwell::host {
 namespace {
 
 AnyControlRef ToAnyRef(const expressions::ControlRef& ref) {
@@ -30,13 +31,18 @@ struct Memo {
     std::optional<expressions::ExpressionError> failure;
 };
 
+}  // namespace
+
+ExpressionBinding::ExpressionBinding(Host& host, Project& project, expressions::ExpressionLanguage language)
+    : host_(host), project_(project), engine_(std::make_shared<expressions::ExpressionEngine>(language)) {}
+
 // Keeps `stream` on the list of streams being evaluated while `expression`
 // runs, so that a cycle is reported as one, and remembers what it gave.
-project::Expression Tracked(RunState& state, const project::Stream& stream, project::Expression expression) {
-    return [&state, &stream, expression = std::move(expression), memo = std::make_shared<Memo>()](
+project::Expression ExpressionBinding::Tracked(const project::Stream& stream, project::Expression expression) {
+    return [this, &stream, expression = std::move(expression), memo = std::make_shared<Memo>()](
                project::Ticks time, const project::StreamValue& value) {
         if (memo->failure) throw *memo->failure;
-        const long pass = state.project.render_pass();
+        const long pass = project_.render_pass();
         if (pass != memo->pass) {
             memo->values.clear();
             memo->pass = pass;
@@ -47,11 +53,11 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
                 return found->second.second;
             }
         }
-        state.evaluating.push_back(&stream);
+        evaluating_.push_back(&stream);
         struct Pop {
             std::vector<const project::Stream*>& evaluating;
             ~Pop() { evaluating.pop_back(); }
-        } pop{state.evaluating};
+        } pop{evaluating_};
         try {
             project::StreamValue result = expression(time, value);
             if (pass != 0) memo->values.insert_or_assign(time, std::pair(value, result));
@@ -63,14 +69,17 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
     };
 }
 
-// Reads effect(name)(control) for an expression on a stream of `layer`.
-// Names are looked up when the expression runs: instances the maker
-// applies later can be read too.
-expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
-    return [&state, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
-                            std::string* error) -> std::optional<project::StreamValue> {
-        const project::Effect* effect = state.project.EffectNamed(layer, effect_name);
-        host::EffectInstance* other = effect ? state.project.InstanceOf(*effect) : nullptr;
+// Reads effect(name)(control) for an expression on a stream of `layer`:
+// names are looked up when the expression runs, so instances the maker
+// applies later can be read too. Reads mask(name or 1-based
+// index).maskPath: the mask's path after its own expression; of equal
+// names, the first.
+expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
+    expressions::StreamControlReader control =
+        [this, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
+                       std::string* error) -> std::optional<project::StreamValue> {
+        const project::Effect* effect = project_.EffectNamed(layer, effect_name);
+        EffectInstance* other = effect ? project_.InstanceOf(*effect) : nullptr;
         if (other == nullptr) {
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
             return std::nullopt;
@@ -78,21 +87,15 @@ expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer
         const std::optional<PF_ParamIndex> found = FindControl(*other, ToAnyRef(control), error);
         if (!found) return std::nullopt;
         const project::Stream& read = other->Stream(*found);
-        if (std::find(state.evaluating.begin(), state.evaluating.end(), &read) != state.evaluating.end()) {
+        if (std::find(evaluating_.begin(), evaluating_.end(), &read) != evaluating_.end()) {
             *error = "effect(\"" + std::string(effect_name) + "\")(\"" + ControlLabel(*other, *found) +
                      "\") is itself waiting for this expression: the expressions read one another in a cycle";
             return std::nullopt;
         }
         return read.ValueAfterExpressionAt(time);
     };
-}
-
-// Reads mask(name or 1-based index).maskPath for an expression on a
-// stream of `layer`: the mask's path after its own expression; of equal
-// names, the first.
-expressions::StreamMaskReader MaskReaderOf(RunState& state, project::Layer& layer) {
-    return [&state, &layer](project::Ticks time, const expressions::MaskRef& ref,
-                            std::string* error) -> std::optional<project::MaskOutline> {
+    expressions::StreamMaskReader mask = [this, &layer](project::Ticks time, const expressions::MaskRef& ref,
+                                                        std::string* error) -> std::optional<project::MaskOutline> {
         const std::string* name = std::get_if<std::string>(&ref);
         const int* index = std::get_if<int>(&ref);
         auto found = layer.masks.end();
@@ -108,18 +111,21 @@ expressions::StreamMaskReader MaskReaderOf(RunState& state, project::Layer& laye
             return std::nullopt;
         }
         const project::Stream& read = found->outline;
-        if (std::find(state.evaluating.begin(), state.evaluating.end(), &read) != state.evaluating.end()) {
+        if (std::find(evaluating_.begin(), evaluating_.end(), &read) != evaluating_.end()) {
             *error = "mask(" + (name ? "\"" + *name + "\"" : std::to_string(*index)) +
                      ") is itself waiting for this expression: the expressions read one another in a cycle";
             return std::nullopt;
         }
         return std::get<project::MaskOutline>(read.ValueAfterExpressionAt(time));
     };
+    return {std::move(control), std::move(mask)};
 }
 
-expressions::ExpressionTiming TimingOf(const RunState& state, const project::Layer& layer) {
-    return {state.project.composition().time_scale, layer.start};
+expressions::ExpressionTiming ExpressionBinding::TimingOf(const project::Layer& layer) const {
+    return {project_.composition().time_scale, layer.start};
 }
+
+namespace {
 
 std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks time) {
     std::ostringstream text;
@@ -129,69 +135,65 @@ std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks 
 
 }  // namespace
 
-void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index, const std::string& source) {
+void ExpressionBinding::BindControl(EffectInstance& instance, PF_ParamIndex index, const std::string& source) {
     if (source.empty()) {
         instance.SetExpression(index, {});
         return;
     }
     project::Layer& layer = instance.layer();
-    project::Expression expression = expressions::MakeStreamExpression(
-        state.engine, source, TimingOf(state, layer), instance.Stream(index),
-        {ReaderOf(state, layer), MaskReaderOf(state, layer)}, "");
+    project::Expression expression = expressions::MakeStreamExpression(engine_, source, TimingOf(layer),
+                                                                       instance.Stream(index), ReadersOf(layer), "");
     // A failure names the instance as it is named when it fails, which a
     // rename may have changed since. A result the plug-in would get held
     // at the edge of its range is an error of the expression, as a result
     // of the wrong shape is.
-    project::Expression checked = [&state, &layer, &effect = instance.effect(), def = instance.Definition(index),
+    project::Expression checked = [this, &layer, &effect = instance.effect(), def = instance.Definition(index),
                                    control = ControlLabel(instance, index), expression = std::move(expression)](
                                       project::Ticks time, const project::StreamValue& value) {
         try {
             project::StreamValue result = expression(time, value);
-            if (const std::optional<std::string> problem = FixedRangeProblem(def, result,
-                                                                             state.project.composition())) {
+            if (const std::optional<std::string> problem = FixedRangeProblem(def, result, project_.composition())) {
                 throw expressions::ExpressionError(*problem);
             }
             return result;
         } catch (const expressions::ExpressionError& failed) {
             throw expressions::ExpressionError("layer \"" + layer.name + "\", effect \"" +
-                                               state.project.InstanceName(layer, effect) + "\", control \"" + control +
+                                               project_.InstanceName(layer, effect) + "\", control \"" + control +
                                                "\": " + failed.what());
         }
     };
-    instance.SetExpression(index, Tracked(state, instance.Stream(index), std::move(checked)), source);
+    instance.SetExpression(index, Tracked(instance.Stream(index), std::move(checked)), source);
 }
 
-void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& mask, const std::string& source) {
+void ExpressionBinding::BindMask(project::Layer& layer, project::Mask& mask, const std::string& source) {
     project::Stream& stream = mask.outline;
-    state.project.NoteChange();
+    project_.NoteChange();
     if (source.empty()) {
         stream.SetExpression({});
         return;
     }
-    const expressions::ExpressionTiming timing = TimingOf(state, layer);
+    const expressions::ExpressionTiming timing = TimingOf(layer);
     project::Expression tracked = Tracked(
-        state, stream,
-        expressions::MakeStreamExpression(state.engine, source, timing, stream,
-                                          {ReaderOf(state, layer), MaskReaderOf(state, layer)}, ""));
+        stream, expressions::MakeStreamExpression(engine_, source, timing, stream, ReadersOf(layer), ""));
     const std::string where = "layer \"" + layer.name + "\", mask \"" + mask.name + "\"";
     stream.SetExpression(
-        [&state, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {
+        [this, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {
             try {
                 return tracked(time, value);
             } catch (const expressions::ExpressionError& failed) {
-                state.host.RecordExpressionError(where + ", at " + Seconds(timing, time) + " s: " + failed.what());
+                host_.RecordExpressionError(where + ", at " + Seconds(timing, time) + " s: " + failed.what());
                 return value;
             }
         },
         source);
 }
 
-void BindStreamExpression(RunState& state, const host::StreamTarget& target, const std::string& source) {
-    if (target.instance != nullptr) return BindExpression(state, *target.instance, target.index, source);
+void ExpressionBinding::Bind(const StreamTarget& target, const std::string& source) {
+    if (target.instance != nullptr) return BindControl(*target.instance, target.index, source);
     for (project::Mask& mask : target.layer->masks) {
-        if (&mask.outline == target.stream) return BindMaskExpression(state, *target.layer, mask, source);
+        if (&mask.outline == target.stream) return BindMask(*target.layer, mask, source);
     }
     throw std::runtime_error("the stream is neither a control nor a mask's path");
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::host

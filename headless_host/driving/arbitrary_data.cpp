@@ -1,4 +1,4 @@
-#include "headless_host/params/arbitrary_data.h"
+#include "headless_host/driving/arbitrary_data.h"
 
 #include <cstring>
 

@@ -1,0 +1,29 @@
+// An effect instance's controls as a user and an expression name them: by
+// name or by index from 1; and what a value set on one would lose on its
+// way to the plug-in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "headless_host/driving/effect_instance.h"
+
+namespace knotwell::host {
+
+using AnyControlRef = std::variant<int, std::string>;
+
+// The index of the control `ref` names, or none with the reason in *error.
+std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const AnyControlRef& ref, std::string* error);
+
+// The control's name, or its index as digits when it has none (the "ON"
+// box of Knotwell): how results and messages name it.
+std::string ControlLabel(const EffectInstance& instance, PF_ParamIndex index);
+
+// Points (at the render resolution) and angles reach a plug-in as 16.16
+// fixed-point numbers, which end at +-32768: a value beyond would be held
+// at that edge without a word. What is wrong with `value`, or nothing.
+std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
+                                             const project::Composition& comp);
+
+}  // namespace knotwell::host
