@@ -9,6 +9,14 @@
 
 set(KNOTWELL_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 
+# What every object of a Windows plug-in library is compiled with, the
+# libraries it links included: no debug information, and the same bytes
+# from any build folder.
+add_library(knotwell_release_objects INTERFACE)
+if(CMAKE_CROSSCOMPILING)
+  target_compile_options(knotwell_release_objects INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -g0)
+endif()
+
 if(CMAKE_CROSSCOMPILING)
   set(KNOTWELL_PIPL_TOOL "" CACHE FILEPATH "knotwell_pipl built by the native build")
   if(NOT EXISTS "${KNOTWELL_PIPL_TOOL}")
@@ -67,8 +75,7 @@ function(knotwell_add_plugin_resources target name display_name match_name gen)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${file_name}" SUFFIX ".aex")
   # No DLLs of the compiler's runtime next to the host, and the same bytes
   # from any build folder.
-  target_compile_options(${target} PRIVATE
-    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -g0)
+  target_link_libraries(${target} PRIVATE knotwell_release_objects)
   target_link_options(${target} PRIVATE
     -static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 endfunction()

@@ -7,6 +7,10 @@
 
 namespace knotwell::effect {
 
+// The display name of the plug-in's property list, which About shows;
+// knotwell_add_plugin generates its definition.
+extern const char kDisplayName[];
+
 // PF_Cmd_PARAMS_SETUP.
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output);
 

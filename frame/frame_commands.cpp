@@ -10,9 +10,6 @@
 namespace knotwell {
 namespace {
 
-// The build gives each plug-in the display name of its property list.
-constexpr const char* kDisplayName = KNOTWELL_DISPLAY_NAME;
-
 // Makes a zero-filled block, lets `fill` complete it while locked and
 // installs it in `target`. A block that is not installed is given back,
 // also when `fill` throws, so a failed setup leaves nothing in the host.
@@ -45,10 +42,10 @@ PF_Err InstallNewBlock(const suite::Handle* handles, A_u_longlong size, PF_Handl
 PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
     if constexpr (kLegacyInterface) {
         SuiteHandler suites(in_data->pica_basicP);
-        suites.ANSISuite()->sprintf(out_data->return_msg, "%s, v%d.%d\r%s", kDisplayName, kVersionMajor, kVersionMinor,
-                                    "Imagination!");
+        suites.ANSISuite()->sprintf(out_data->return_msg, "%s, v%d.%d\r%s", effect::kDisplayName, kVersionMajor,
+                                    kVersionMinor, "Imagination!");
     } else {
-        in_data->utils->ansi.sprintf(out_data->return_msg, "%s, v%d.%d%d\r%s", kDisplayName, kVersionMajor,
+        in_data->utils->ansi.sprintf(out_data->return_msg, "%s, v%d.%d%d\r%s", effect::kDisplayName, kVersionMajor,
                                      kVersionMinor, kVersionFix, "Imagination!");
     }
     return PF_Err_NONE;
