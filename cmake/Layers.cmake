@@ -7,8 +7,6 @@
 #   as paths from the source root; the longest part that holds a file
 #   decides its layer. FOR_ALL: every layer may include this one.
 #
-# A plug-in folder joins as a layer of its own, e.g.
-#   knotwell_layer(vertex_editor PARTS vertex_editor)
 # An include of a headless_host/ file that no part holds fails too, so a
 # new folder there must be entered here.
 
@@ -37,6 +35,11 @@ set(KNOTWELL_LAYERS)
 # The host interface's declarations and the frame: under every layer, and
 # holding nothing from above.
 knotwell_layer(frame PARTS frame FOR_ALL)
+# The plug-ins: Knotwell's code, which the maker and the baker share, and
+# the baker, whose controls the maker sets on the baker it applies.
+knotwell_layer(vertex_editor PARTS vertex_editor)
+knotwell_layer(baker PARTS baker MAY_INCLUDE vertex_editor)
+knotwell_layer(maker PARTS maker MAY_INCLUDE vertex_editor baker)
 # What the host and its users say of the interface and its releases.
 knotwell_layer(basics
   PARTS headless_host/generation.h headless_host/releases.h headless_host/releases.cpp)
@@ -58,4 +61,4 @@ knotwell_layer(check
   MAY_INCLUDE basics core model loading pixels params expressions runtime)
 knotwell_layer(cli
   PARTS headless_host/cli
-  MAY_INCLUDE basics core model loading pixels params expressions picture runtime check)
+  MAY_INCLUDE basics core model loading pixels params expressions picture runtime check vertex_editor)
