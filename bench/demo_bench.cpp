@@ -11,10 +11,10 @@
 #include "bench/bench_support.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_state.h"
 #include "headless_host/cli/step_player.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/support/plugins.h"
 
 namespace knotwell::bench {

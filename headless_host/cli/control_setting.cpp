@@ -2,8 +2,8 @@
 
 #include "headless_host/cli/controls.h"
 #include "headless_host/cli/expression_binding.h"
-#include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
+#include "headless_host/project_file/json_path.h"
 
 namespace knotwell::cli {
 namespace {

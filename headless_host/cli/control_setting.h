@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/cli/run_state.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 

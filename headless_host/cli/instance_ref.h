@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 

@@ -8,11 +8,11 @@
 
 #include "headless_host/cli/control_setting.h"
 #include "headless_host/cli/expression_binding.h"
-#include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/whole_file.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/picture/png_file.h"
+#include "headless_host/project_file/json_path.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {

@@ -5,8 +5,8 @@
 // (UPDATE_PARAMS_UI).
 #pragma once
 
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/cli/run_state.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 

@@ -4,9 +4,9 @@
 // the run showed the user.
 #pragma once
 
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/cli/run_state.h"
 #include "headless_host/loading/plugin_library.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 

@@ -13,8 +13,6 @@
 #include "headless_host/cli/output_folder.h"
 #include "headless_host/cli/picture_builder.h"
 #include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
 #include "headless_host/cli/result_writer.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/cli/step_player.h"
@@ -25,6 +23,8 @@
 #include "headless_host/driving/host_names.h"
 #include "headless_host/loading/plugin_library.h"
 #include "headless_host/picture/png_file.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {

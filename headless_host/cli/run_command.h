@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/cli/run_state.h"
 #include "headless_host/host.h"
 #include "headless_host/picture/picture.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 

@@ -8,9 +8,9 @@
 #include "headless_host/cli/controls.h"
 #include "headless_host/cli/instance_ref.h"
 #include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/json_path.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/project_file/json_path.h"
 
 namespace knotwell::cli {
 namespace {

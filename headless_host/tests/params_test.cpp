@@ -5,13 +5,13 @@
 
 #include <iostream>
 
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/run_error.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/evaluation/dump.h"
 #include "headless_host/host.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 #include "headless_host/suites/host_suites.h"
 #include "headless_host/tests/test_effect_folder.h"
 

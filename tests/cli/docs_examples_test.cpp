@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {

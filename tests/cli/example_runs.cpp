@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 
 namespace knotwell::test {
 

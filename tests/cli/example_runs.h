@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/cli/project_file/description.h"
 #include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/description.h"
 #include "tests/cli/scratch_folder.h"
 
 namespace knotwell::test {

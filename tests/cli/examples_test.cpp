@@ -9,8 +9,8 @@
 
 #include "headless_host/cli/frame_captures.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {

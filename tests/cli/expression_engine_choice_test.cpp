@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless_host/cli/expression_language_choice.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/expressions/expression_language.h"
+#include "headless_host/project_file/read_project.h"
 #include "headless_host/releases.h"
 #include "tests/cli/scratch_folder.h"
 

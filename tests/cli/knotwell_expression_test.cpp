@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/read_project.h"
 
 namespace knotwell::test {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 #include "vertex_editor/path_expression.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/host.h"
+#include "headless_host/project_file/read_project.h"
 #include "vertex_editor/params.h"
 
 namespace knotwell::test {

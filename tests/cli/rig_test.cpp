@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {

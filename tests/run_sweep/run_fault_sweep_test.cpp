@@ -36,9 +36,9 @@
 
 #include "headless_host/check/fault_oracle.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/support/plugins.h"
 
 namespace knotwell::test {

@@ -1,4 +1,4 @@
-#include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/project_file/strict_json.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "headless_host/cli/project_file/json_path.h"
+#include "headless_host/project_file/json_path.h"
 
 namespace knotwell::project_file {
 namespace {

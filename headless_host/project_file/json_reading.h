@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "headless_host/cli/project_file/description.h"
-#include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/project_file/description.h"
+#include "headless_host/project_file/strict_json.h"
 
 namespace knotwell::project_file {
 

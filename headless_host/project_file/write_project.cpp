@@ -1,10 +1,10 @@
-#include "headless_host/cli/project_file/write_project.h"
+#include "headless_host/project_file/write_project.h"
 
 #include <cmath>
 #include <variant>
 
-#include "headless_host/cli/project_file/pretty_json.h"
-#include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/project_file/pretty_json.h"
+#include "headless_host/project_file/strict_json.h"
 
 namespace knotwell::project_file {
 namespace {

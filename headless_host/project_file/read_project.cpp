@@ -1,4 +1,4 @@
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 
 #include <climits>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "headless_host/cli/project_file/json_path.h"
-#include "headless_host/cli/project_file/json_reading.h"
-#include "headless_host/cli/project_file/strict_json.h"
 #include "headless_host/expressions/expression_language.h"
+#include "headless_host/project_file/json_path.h"
+#include "headless_host/project_file/json_reading.h"
+#include "headless_host/project_file/strict_json.h"
 
 namespace knotwell::project_file {
 namespace {

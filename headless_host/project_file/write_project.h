@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "headless_host/cli/project_file/description.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::project_file {
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "headless_host/cli/project_file/description.h"
-#include "headless_host/cli/project_file/result.h"
-#include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/project_file/description.h"
+#include "headless_host/project_file/result.h"
+#include "headless_host/project_file/strict_json.h"
 
 namespace knotwell::project_file {
 

@@ -1,4 +1,4 @@
-#include "headless_host/cli/project_file/project_shape.h"
+#include "headless_host/project_file/project_shape.h"
 
 namespace knotwell::project_file {
 namespace {

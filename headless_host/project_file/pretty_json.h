@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "headless_host/cli/project_file/strict_json.h"
+#include "headless_host/project_file/strict_json.h"
 
 namespace knotwell::project_file {
 

@@ -1,4 +1,4 @@
-#include "headless_host/cli/project_file/pretty_json.h"
+#include "headless_host/project_file/pretty_json.h"
 
 namespace knotwell::project_file {
 namespace {

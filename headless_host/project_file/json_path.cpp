@@ -1,4 +1,4 @@
-#include "headless_host/cli/project_file/json_path.h"
+#include "headless_host/project_file/json_path.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "headless_host/cli/project_file/json_reading.h"
+#include "headless_host/project_file/json_reading.h"
 
 #include <cmath>
 #include <utility>
 
-#include "headless_host/cli/project_file/json_path.h"
+#include "headless_host/project_file/json_path.h"
 
 namespace knotwell::project_file {
 namespace {

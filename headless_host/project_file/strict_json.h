@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "headless_host/cli/project_file/description.h"
-#include "headless_host/cli/project_file/project_shape.h"
-#include "headless_host/cli/project_file/result.h"
+#include "headless_host/project_file/description.h"
+#include "headless_host/project_file/project_shape.h"
+#include "headless_host/project_file/result.h"
 
 namespace knotwell::project_file {
 
