@@ -113,7 +113,8 @@ AEGP_ColorVal Color(const project_file::ControlValue& value, const std::string& 
 
 }  // namespace
 
-std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref, std::string* error) {
+std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const project::ControlRef& ref,
+                                         std::string* error) {
     const PF_ParamIndex count = instance.num_params() - 1;
     const std::string& effect = instance.type().display_name();
     if (const int* index = std::get_if<int>(&ref)) {
@@ -129,7 +130,7 @@ std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const A
     return std::nullopt;
 }
 
-PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef& ref, const std::string& path) {
+PF_ParamIndex ResolveControl(host::EffectInstance& instance, const project::ControlRef& ref, const std::string& path) {
     std::string error;
     const std::optional<PF_ParamIndex> index = FindControl(instance, ref, &error);
     if (!index) throw RunError(path, error);

@@ -7,20 +7,19 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/project/control_ref.h"
 #include "headless_host/project_file/description.h"
 
 namespace knotwell::cli {
 
-using AnyControlRef = std::variant<int, std::string>;
-
 // The index of the control `ref` names, or none with the reason in *error.
-std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const AnyControlRef& ref, std::string* error);
+std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const project::ControlRef& ref,
+                                         std::string* error);
 // The same, with RunError at `path` when there is none.
-PF_ParamIndex ResolveControl(host::EffectInstance& instance, const AnyControlRef& ref, const std::string& path);
+PF_ParamIndex ResolveControl(host::EffectInstance& instance, const project::ControlRef& ref, const std::string& path);
 
 // The control's name, or its index as digits when it has none (the "ON"
 // box of Knotwell): how results and messages name it.

@@ -14,11 +14,6 @@
 namespace knotwell::cli {
 namespace {
 
-AnyControlRef ToAnyRef(const expressions::ControlRef& ref) {
-    if (const int* index = std::get_if<int>(&ref)) return *index;
-    return std::get<std::string>(ref);
-}
-
 // What an expression gave in the render pass in progress, per time, with
 // the value before it: as in the host, each control's expression runs at
 // most once per time in a pass, however often plug-ins and other
@@ -67,7 +62,7 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
 // Names are looked up when the expression runs: instances the maker
 // applies later can be read too.
 expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
-    return [&state, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
+    return [&state, &layer](project::Ticks time, std::string_view effect_name, const project::ControlRef& control,
                             std::string* error) -> std::optional<project::StreamValue> {
         const project::Effect* effect = state.project.EffectNamed(layer, effect_name);
         host::EffectInstance* other = effect ? state.project.InstanceOf(*effect) : nullptr;
@@ -75,7 +70,7 @@ expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
             return std::nullopt;
         }
-        const std::optional<PF_ParamIndex> found = FindControl(*other, ToAnyRef(control), error);
+        const std::optional<PF_ParamIndex> found = FindControl(*other, control, error);
         if (!found) return std::nullopt;
         const project::Stream& read = other->Stream(*found);
         if (std::find(state.evaluating.begin(), state.evaluating.end(), &read) != state.evaluating.end()) {

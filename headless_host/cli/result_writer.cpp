@@ -53,7 +53,7 @@ pf::ControlSetting DescribeControl(const RunState& state, host::EffectInstance& 
     const ControlPlace place{state.project.composition(), instance.layer()};
     pf::ControlSetting setting;
     const std::string label = ControlLabel(instance, index);
-    setting.control = label == std::to_string(index) ? pf::ControlRef{index} : pf::ControlRef{label};
+    setting.control = label == std::to_string(index) ? project::ControlRef{index} : project::ControlRef{label};
     if (def.param_type == PF_Param_ARBITRARY_DATA) {
         setting.value = ArbitraryValue(instance, index);
     } else if (!stream.IsKeyframed()) {

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "headless_host/project/control_ref.h"
+
 namespace knotwell::project_file {
 
 // Where an item was read ("layers[0].effects[1]"), so that errors found
@@ -70,9 +72,6 @@ struct MaskDescription {
     bool operator==(const MaskDescription&) const = default;
 };
 
-// A control by its 1-based parameter index or by its name.
-using ControlRef = std::variant<int, std::string>;
-
 // A 3-D point [x, y, z] or a colour [r, g, b, a].
 using Numbers = std::vector<double>;
 
@@ -99,7 +98,7 @@ struct ControlUi {
 // What is given for one control: a value or keyframes, and/or an
 // expression (an empty one removes the control's expression).
 struct ControlSetting {
-    ControlRef control;
+    project::ControlRef control;
     std::optional<ControlValue> value;
     std::vector<ControlKeyframe> keyframes;
     std::optional<std::string> expression;
