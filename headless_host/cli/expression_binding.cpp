@@ -8,11 +8,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "headless_host/cli/controls.h"
+#include "headless_host/application/controls.h"
 #include "headless_host/expressions/stream_expression.h"
 
 namespace knotwell::cli {
 namespace {
+
+using application::ControlLabel;
+using application::FindControl;
+using application::FixedRangeProblem;
 
 // What an expression gave in the render pass in progress, per time, with
 // the value before it: as in the host, each control's expression runs at
@@ -27,7 +31,8 @@ struct Memo {
 
 // Keeps `stream` on the list of streams being evaluated while `expression`
 // runs, so that a cycle is reported as one, and remembers what it gave.
-project::Expression Tracked(RunState& state, const project::Stream& stream, project::Expression expression) {
+project::Expression Tracked(application::RunExpressions& state, const project::Stream& stream,
+                            project::Expression expression) {
     return [&state, &stream, expression = std::move(expression), memo = std::make_shared<Memo>()](
                project::Ticks time, const project::StreamValue& value) {
         if (memo->failure) throw *memo->failure;
@@ -61,7 +66,7 @@ project::Expression Tracked(RunState& state, const project::Stream& stream, proj
 // Reads effect(name)(control) for an expression on a stream of `layer`.
 // Names are looked up when the expression runs: instances the maker
 // applies later can be read too.
-expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer) {
+expressions::StreamControlReader ReaderOf(application::RunExpressions& state, project::Layer& layer) {
     return [&state, &layer](project::Ticks time, std::string_view effect_name, const project::ControlRef& control,
                             std::string* error) -> std::optional<project::StreamValue> {
         const project::Effect* effect = state.project.EffectNamed(layer, effect_name);
@@ -85,7 +90,7 @@ expressions::StreamControlReader ReaderOf(RunState& state, project::Layer& layer
 // Reads mask(name or 1-based index).maskPath for an expression on a
 // stream of `layer`: the mask's path after its own expression; of equal
 // names, the first.
-expressions::StreamMaskReader MaskReaderOf(RunState& state, project::Layer& layer) {
+expressions::StreamMaskReader MaskReaderOf(application::RunExpressions& state, project::Layer& layer) {
     return [&state, &layer](project::Ticks time, const expressions::MaskRef& ref,
                             std::string* error) -> std::optional<project::MaskOutline> {
         const std::string* name = std::get_if<std::string>(&ref);
@@ -112,7 +117,7 @@ expressions::StreamMaskReader MaskReaderOf(RunState& state, project::Layer& laye
     };
 }
 
-expressions::ExpressionTiming TimingOf(const RunState& state, const project::Layer& layer) {
+expressions::ExpressionTiming TimingOf(const application::RunExpressions& state, const project::Layer& layer) {
     return {state.project.composition().time_scale, layer.start};
 }
 
@@ -124,7 +129,8 @@ std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks 
 
 }  // namespace
 
-void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamIndex index, const std::string& source) {
+void BindExpression(application::RunExpressions& state, host::EffectInstance& instance, PF_ParamIndex index,
+                    const std::string& source) {
     if (source.empty()) {
         instance.SetExpression(index, {});
         return;
@@ -156,7 +162,8 @@ void BindExpression(RunState& state, host::EffectInstance& instance, PF_ParamInd
     instance.SetExpression(index, Tracked(state, instance.Stream(index), std::move(checked)), source);
 }
 
-void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& mask, const std::string& source) {
+void BindMaskExpression(application::RunExpressions& state, project::Layer& layer, project::Mask& mask,
+                        const std::string& source) {
     project::Stream& stream = mask.outline;
     state.project.NoteChange();
     if (source.empty()) {
@@ -181,7 +188,8 @@ void BindMaskExpression(RunState& state, project::Layer& layer, project::Mask& m
         source);
 }
 
-void BindStreamExpression(RunState& state, const host::StreamTarget& target, const std::string& source) {
+void BindStreamExpression(application::RunExpressions& state, const host::StreamTarget& target,
+                          const std::string& source) {
     if (target.instance != nullptr) return BindExpression(state, *target.instance, target.index, source);
     for (project::Mask& mask : target.layer->masks) {
         if (&mask.outline == target.stream) return BindMaskExpression(state, *target.layer, mask, source);

@@ -3,7 +3,6 @@
 // UTF-16 memory handles, enabled or not, refused before CC 2018 on a mask.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 
 #include "headless_host/cli/expression_binding.h"
@@ -51,8 +50,7 @@ protected:
         return outline;
     }
 
-    cli::Progress quiet_{std::cerr, false};
-    cli::RunState state_{host_, quiet_};
+    application::RunExpressions state_{host_, expressions::ExpressionLanguage::kJavaScript};
 };
 
 TEST_F(ExpressionSuiteTest, APathExpressionMovesTheMaskAfterExpressionsOnly) {

@@ -1,4 +1,4 @@
-#include "headless_host/cli/frame_captures.h"
+#include "headless_host/application/render_captures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "headless_host/picture/png_file.h"
 #include "vertex_editor/params.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
 constexpr std::string_view kKnotwell = "Knotwell";
@@ -16,7 +16,7 @@ constexpr int kThumbnailWidth = 400;
 constexpr int kThumbnailHeight = 640;
 
 const std::map<int, std::vector<MaskShot>> kNoFrames;
-const std::map<int, FrameShapes> kNoShapes;
+const std::map<int, RenderShapes> kNoShapes;
 
 long Whole(const host::EffectInstance& instance, PF_ParamIndex index, project::Ticks time) {
     return std::lround(std::get<double>(instance.Control(index, time)));
@@ -24,8 +24,8 @@ long Whole(const host::EffectInstance& instance, PF_ParamIndex index, project::T
 
 }  // namespace
 
-void FrameCaptures::Capture(const host::Project& project, const project::Layer& layer, int frame,
-                            const host::FrameImage* image) {
+void RenderCaptures::Capture(const host::Project& project, const project::Layer& layer, int frame,
+                             const host::FrameImage* image) {
     LayerCaptures& captures = layers_[&layer];
     if (captures.baked || frame < 0) return;
     if (captures.seen.size() <= static_cast<std::size_t>(frame))
@@ -56,8 +56,8 @@ void FrameCaptures::Capture(const host::Project& project, const project::Layer& 
     captures.Thin();
 }
 
-void FrameCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::vector<project::MaskOutline>& outlines) {
-    const auto values = [](const FrameShapes& shapes) {
+void RenderCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::vector<project::MaskOutline>& outlines) {
+    const auto values = [](const RenderShapes& shapes) {
         std::size_t count = 0;
         for (const std::vector<double>& mask : shapes) count += mask.size();
         return count;
@@ -66,7 +66,7 @@ void FrameCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::ve
         shape_values_ -= values(kept->second);
         captures.shapes.erase(kept);
     }
-    FrameShapes shapes;
+    RenderShapes shapes;
     for (const project::MaskOutline& outline : outlines) {
         std::vector<double>& numbers = shapes.emplace_back();
         numbers.reserve(outline.vertices.size() * 6);
@@ -84,7 +84,7 @@ void FrameCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::ve
 
 // Drops what the step and the ends no longer keep, doubling the step while
 // too many frames are left.
-void FrameCaptures::LayerCaptures::Thin() {
+void RenderCaptures::LayerCaptures::Thin() {
     for (;;) {
         std::erase_if(frames, [this](const auto& entry) { return !Keeps(entry.first); });
         std::erase_if(thumbnails, [this](const auto& entry) { return !Keeps(entry.first); });
@@ -93,27 +93,27 @@ void FrameCaptures::LayerCaptures::Thin() {
     }
 }
 
-std::size_t FrameCaptures::FrameCount(const project::Layer& layer) const {
+std::size_t RenderCaptures::FrameCount(const project::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? 0 : found->second.count;
 }
 
-bool FrameCaptures::Baked(const project::Layer& layer) const {
+bool RenderCaptures::Baked(const project::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found != layers_.end() && found->second.baked;
 }
 
-const std::map<int, std::vector<MaskShot>>& FrameCaptures::Frames(const project::Layer& layer) const {
+const std::map<int, std::vector<MaskShot>>& RenderCaptures::Frames(const project::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? kNoFrames : found->second.frames;
 }
 
-const std::map<int, FrameShapes>& FrameCaptures::Shapes(const project::Layer& layer) const {
+const std::map<int, RenderShapes>& RenderCaptures::Shapes(const project::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? kNoShapes : found->second.shapes;
 }
 
-std::string FrameCaptures::Thumbnail(const project::Layer& layer, int frame) const {
+std::string RenderCaptures::Thumbnail(const project::Layer& layer, int frame) const {
     const auto found = layers_.find(&layer);
     if (found == layers_.end()) return {};
     const auto thumbnail = found->second.thumbnails.find(frame);
@@ -146,4 +146,4 @@ std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, cons
     return driven;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

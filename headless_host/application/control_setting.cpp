@@ -1,17 +1,17 @@
-#include "headless_host/cli/control_setting.h"
+#include "headless_host/application/control_setting.h"
 
-#include "headless_host/cli/controls.h"
+#include "headless_host/application/controls.h"
+#include "headless_host/application/run_error.h"
 #include "headless_host/cli/expression_binding.h"
-#include "headless_host/cli/run_error.h"
 #include "headless_host/project_file/json_path.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
-void SetValue(RunState& state, host::EffectInstance& instance, PF_ParamIndex index, const project::StreamValue& value,
-              Change change) {
+void SetValue(host::Project& project, host::EffectInstance& instance, PF_ParamIndex index,
+              const project::StreamValue& value, Change change) {
     if (change == Change::kQuiet) {
-        state.project.SetValue(instance.Target(index), state.project.LayerTimeNow(instance.layer()), value);
+        project.SetValue(instance.Target(index), project.LayerTimeNow(instance.layer()), value);
     } else {
         instance.SetControl(index, value);
     }
@@ -32,15 +32,15 @@ void SetArbitrary(host::EffectInstance& instance, PF_ParamIndex index, const hos
 
 }  // namespace
 
-void ApplySetting(RunState& state, host::EffectInstance& instance, const project_file::ControlSetting& setting,
+void ApplySetting(Run& run, host::EffectInstance& instance, const project_file::ControlSetting& setting,
                   const SettingPaths& paths, Change change) {
     const PF_ParamIndex index = ResolveControl(instance, setting.control, paths.control);
     const PF_ParamDef& def = instance.Definition(index);
-    const ControlPlace place{state.project.composition(), instance.layer()};
+    const ControlPlace place{run.project().composition(), instance.layer()};
     if (setting.value && def.param_type == PF_Param_ARBITRARY_DATA) {
         SetArbitrary(instance, index, ArbitraryBytesOf(*setting.value, paths.value), paths.value, change);
     } else if (setting.value) {
-        SetValue(state, instance, index, StreamValueOf(def, *setting.value, paths.value, place), change);
+        SetValue(run.project(), instance, index, StreamValueOf(def, *setting.value, paths.value, place), change);
     }
 
     if (!setting.keyframes.empty() && !host::CanVaryInTime(def)) {
@@ -48,7 +48,7 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
             project_file::FieldPath(setting.path.text, "keyframes"),
             "\"" + ControlLabel(instance, index) + "\" holds one value for the whole layer and cannot have keyframes");
     }
-    const project::Ticks step = state.project.composition().time_step;
+    const project::Ticks step = run.project().composition().time_step;
     for (const project_file::ControlKeyframe& key : setting.keyframes) {
         instance.SetKeyframe(index, key.frame * step,
                              StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value"), place));
@@ -57,11 +57,11 @@ void ApplySetting(RunState& state, host::EffectInstance& instance, const project
         throw RunError(project_file::FieldPath(setting.path.text, "expression"),
                        "\"" + ControlLabel(instance, index) + "\" is chosen, not computed, and takes no expression");
     }
-    if (setting.expression) BindExpression(state, instance, index, *setting.expression);
+    if (setting.expression) cli::BindExpression(run.expressions(), instance, index, *setting.expression);
 
     if (change == Change::kAsUser && (!setting.keyframes.empty() || setting.expression)) {
         instance.TellUserChanged(index);
     }
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -4,24 +4,24 @@
 // the run showed the user.
 #pragma once
 
-#include "headless_host/cli/run_state.h"
+#include "headless_host/application/run.h"
 #include "headless_host/loading/plugin_library.h"
 #include "headless_host/project_file/description.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // The composition as the run's file gave it; layers from the host's
 // project; no steps and no report.
-project_file::ProjectDescription DescribeProject(const RunState& state,
+project_file::ProjectDescription DescribeProject(const Run& run,
                                                  const project_file::CompositionDescription& composition);
 
 // Per layer, the shapes the user saw at every rendered frame the run kept,
 // and how many it left out.
-std::vector<project_file::RenderedLayer> DescribeShapes(const RunState& state);
+std::vector<project_file::RenderedLayer> DescribeShapes(const Run& run);
 
 // The plug-ins the run loaded, messages, Info panel lines and host calls so
 // far, the leaks of the host's ledger (after Host::Shutdown, everything not
 // given back) and what the host did not serve.
 project_file::RunReport DescribeRun(host::Host& host, const std::vector<host::InstalledEffect>& plugins);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

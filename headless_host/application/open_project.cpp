@@ -1,4 +1,4 @@
-#include "headless_host/cli/project_builder.h"
+#include "headless_host/application/open_project.h"
 
 #include <filesystem>
 #include <map>
@@ -6,16 +6,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "headless_host/cli/control_setting.h"
+#include "headless_host/application/control_setting.h"
+#include "headless_host/application/run_error.h"
+#include "headless_host/application/whole_file.h"
 #include "headless_host/cli/expression_binding.h"
-#include "headless_host/cli/run_error.h"
-#include "headless_host/cli/whole_file.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/picture/png_file.h"
 #include "headless_host/project_file/json_path.h"
 #include "headless_host/releases.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
 project::MaskOutline Outline(const std::vector<project_file::Vertex>& vertices, bool open) {
@@ -27,32 +27,32 @@ project::MaskOutline Outline(const std::vector<project_file::Vertex>& vertices, 
 }
 
 // A path expression, from the release that has them on.
-void AddMaskExpression(RunState& state, project::Layer& layer, project::Mask& mask,
+void AddMaskExpression(Run& run, project::Layer& layer, project::Mask& mask,
                        const project_file::MaskDescription& description) {
     if (!description.expression || description.expression->empty()) return;
-    const host::InterfaceVersion release = state.host.release();
+    const host::InterfaceVersion release = run.host().release();
     if (release < host::kPathExpressionsFrom) {
         throw RunError(project_file::FieldPath(description.path.text, "expression"),
                        "a mask's path takes an expression only " + host::SinceText(host::kPathExpressionsFrom) +
                            "; the host plays " + host::ReleaseText(release));
     }
-    BindMaskExpression(state, layer, mask, *description.expression);
+    cli::BindMaskExpression(run.expressions(), layer, mask, *description.expression);
 }
 
-void AddMask(RunState& state, project::Layer& layer, const project_file::MaskDescription& description) {
+void AddMask(Run& run, project::Layer& layer, const project_file::MaskDescription& description) {
     project::Mask* mask = nullptr;
     if (description.keyframes.empty()) {
-        mask = &state.project.AddMask(layer, Outline(description.vertices, description.open), description.roto_bezier);
+        mask = &run.project().AddMask(layer, Outline(description.vertices, description.open), description.roto_bezier);
     } else {
-        const project::Ticks step = state.project.composition().time_step;
+        const project::Ticks step = run.project().composition().time_step;
         std::map<project::Ticks, project::MaskOutline> keys;
         for (const project_file::MaskKeyframe& key : description.keyframes) {
             keys[key.frame * step] = Outline(key.vertices, description.open);
         }
-        mask = &state.project.AddMask(layer, keys, description.roto_bezier);
+        mask = &run.project().AddMask(layer, keys, description.roto_bezier);
     }
     mask->name = description.name;
-    AddMaskExpression(state, layer, *mask, description);
+    AddMaskExpression(run, layer, *mask, description);
 }
 
 std::string InstalledNames(const host::Host& host) {
@@ -68,7 +68,7 @@ std::filesystem::path Utf8Path(const std::string& name) { return std::u8string(n
 
 // The layer's pixels; a picture is read from its file, RunError naming the
 // project's place when it cannot be.
-project::LayerPixels LayerPixels(RunState& state, const project_file::LayerPixelsDescription& pixels,
+project::LayerPixels LayerPixels(RunProgress& progress, const project_file::LayerPixelsDescription& pixels,
                                  const std::string& folder, const std::string& path) {
     if (const auto* solid = std::get_if<project_file::SolidColour>(&pixels)) {
         project::SolidPixels colour;
@@ -79,7 +79,7 @@ project::LayerPixels LayerPixels(RunState& state, const project_file::LayerPixel
     const std::filesystem::path file = Utf8Path(folder) / Utf8Path(std::get<project_file::PictureFile>(pixels).name);
     const std::string where = project_file::FieldPath(project_file::FieldPath(path, "pixels"), "png");
     try {
-        return picture::DecodePng(ReadWholeFile(file, state.progress));
+        return picture::DecodePng(ReadWholeFile(file, progress));
     } catch (const RunError& failure) {
         throw RunError(where, failure.what());
     } catch (const std::runtime_error& failure) {
@@ -89,24 +89,24 @@ project::LayerPixels LayerPixels(RunState& state, const project_file::LayerPixel
 
 }  // namespace
 
-host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
-                                const project_file::EffectDescription& description, Arrival arrival) {
+host::EffectInstance& AddEffect(Run& run, project::Layer& layer, const project_file::EffectDescription& description,
+                                Arrival arrival) {
     const std::string& path = description.path.text;
-    if (state.host.TypeNamed(description.display_name) == nullptr) {
+    if (run.host().TypeNamed(description.display_name) == nullptr) {
         throw RunError(project_file::FieldPath(path, "effect"), "no installed effect is named \"" +
                                                                     description.display_name +
-                                                                    "\"; installed: " + InstalledNames(state.host));
+                                                                    "\"; installed: " + InstalledNames(run.host()));
     }
     if (!description.instance_name.empty()) {
         if (const std::optional<std::string> problem = host::InstanceNameProblem(description.instance_name)) {
             throw RunError(project_file::FieldPath(path, "name"), *problem);
         }
     }
-    host::EffectInstance& instance = state.project.ApplyEffect(layer, description.display_name,
+    host::EffectInstance& instance = run.project().ApplyEffect(layer, description.display_name,
                                                                description.instance_name);
     if (!description.active) instance.effect().flags &= ~AEGP_EffectFlags_ACTIVE;
     for (const project_file::ControlSetting& setting : description.controls) {
-        ApplySetting(state, instance, setting, {setting.path.text, setting.path.text}, Change::kQuiet);
+        ApplySetting(run, instance, setting, {setting.path.text, setting.path.text}, Change::kQuiet);
     }
     // The UI thread's copy, as After Effects sets up each effect of a
     // project it opens.
@@ -115,9 +115,9 @@ host::EffectInstance& AddEffect(RunState& state, project::Layer& layer,
     return instance;
 }
 
-void BuildProject(RunState& state, const project_file::ProjectDescription& description) {
+void OpenProject(Run& run, const project_file::ProjectDescription& description) {
     const project_file::CompositionDescription& comp_description = description.composition;
-    project::Composition& comp = state.project.composition();
+    project::Composition& comp = run.project().composition();
     comp.name = comp_description.name;
     comp.width = comp_description.width;
     comp.height = comp_description.height;
@@ -132,36 +132,37 @@ void BuildProject(RunState& state, const project_file::ProjectDescription& descr
     std::vector<project::LayerPixels> pixels;
     long items = 0;
     for (const project_file::LayerDescription& layer : description.layers) {
-        pixels.push_back(layer.pixels ? LayerPixels(state, *layer.pixels, description.folder.text, layer.path.text)
-                                      : project::LayerPixels{});
+        pixels.push_back(layer.pixels
+                             ? LayerPixels(run.progress(), *layer.pixels, description.folder.text, layer.path.text)
+                             : project::LayerPixels{});
         items += 1 + static_cast<long>(layer.masks.size() + layer.effects.size());
     }
-    state.progress.Start("building the project (layers, masks and effects)", items);
+    run.progress().Start("building the project (layers, masks and effects)", items);
     // Every layer and mask before the effects: a layer control may name a
     // layer further down.
     std::vector<project::Layer*> layers;
     for (std::size_t i = 0; i < description.layers.size(); ++i) {
         const project_file::LayerDescription& layer_description = description.layers[i];
-        project::Layer& layer = state.project.AddLayer({.name = layer_description.name,
+        project::Layer& layer = run.project().AddLayer({.name = layer_description.name,
                                                         .width = layer_description.width,
                                                         .height = layer_description.height,
                                                         .start = layer_description.start * comp.time_step,
                                                         .duration = layer_description.duration * comp.time_step});
         layer.pixels = std::move(pixels[i]);
         layers.push_back(&layer);
-        state.progress.Advance();
+        run.progress().Advance();
         for (const project_file::MaskDescription& mask : layer_description.masks) {
-            AddMask(state, layer, mask);
-            state.progress.Advance();
+            AddMask(run, layer, mask);
+            run.progress().Advance();
         }
     }
     for (std::size_t i = 0; i < layers.size(); ++i) {
         for (const project_file::EffectDescription& effect : description.layers[i].effects) {
-            AddEffect(state, *layers[i], effect, Arrival::kOpened);
-            state.progress.Advance();
+            AddEffect(run, *layers[i], effect, Arrival::kOpened);
+            run.progress().Advance();
         }
     }
-    state.progress.Finish();
+    run.progress().Finish();
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 class OutputFolder {
 public:
@@ -36,9 +36,10 @@ public:
     void ExpectPictures(std::size_t count);
     // One file of the new set; RunError when it cannot be written.
     void Write(const std::string& name, std::string_view text);
-    // The PNG of frame `frame` of layer `layer` (from 0), as FrameName
-    // names it; a frame written again replaces the earlier one.
-    void WriteFrame(std::size_t layer, int frame, std::string_view png);
+    // The rendered image (PNG) of frame `frame` of layer `layer` (from 0),
+    // as RenderName names it; a frame written again replaces the earlier
+    // one.
+    void WriteRender(std::size_t layer, int frame, std::string_view png);
     // The new set takes the folder's place and the previous one is removed;
     // RunError, with the previous set in place, when that fails.
     void Commit();
@@ -58,10 +59,11 @@ private:
     bool committed_ = false;
 };
 
-// A rendered frame of layer `layer` (from 0): frames/1-0000.png, ...
-std::string FrameName(std::size_t layer, int frame);
+// The rendered image of a frame of layer `layer` (from 0):
+// frames/1-0000.png, ...
+std::string RenderName(std::size_t layer, int frame);
 
 // The picture of layer `index` (from 0): picture.svg, picture-2.svg, ...
 std::string PictureName(std::size_t index);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -1,6 +1,6 @@
-#include "headless_host/cli/picture_builder.h"
+#include "headless_host/application/picture_builder.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
 picture::PictureMask EmptyMask(const project::Mask& mask) {
@@ -14,7 +14,7 @@ void AddDriven(std::vector<bool>& marks, const std::vector<bool>& driven) {
     for (std::size_t v = 0; v < driven.size(); ++v) marks[v] = marks[v] || driven[v];
 }
 
-picture::PicturePanel LivePanel(const project::Layer& layer, const FrameCaptures& captures) {
+picture::PicturePanel LivePanel(const project::Layer& layer, const RenderCaptures& captures) {
     const std::map<int, std::vector<MaskShot>>& frames = captures.Frames(layer);
     picture::PicturePanel panel{"Live (as rendered)", {}, {}};
     for (const auto& entry : frames) panel.images.push_back(captures.Thumbnail(layer, entry.first));
@@ -47,7 +47,7 @@ picture::PicturePanel ProjectPanel(const host::Project& project, const project::
 
 }  // namespace
 
-picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const FrameCaptures& captures,
+picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const RenderCaptures& captures,
                               const std::string& title) {
     picture::Picture picture{title, static_cast<double>(layer.width), static_cast<double>(layer.height), {}, {}};
     const std::map<int, std::vector<MaskShot>>& live = captures.Frames(layer);
@@ -69,4 +69,4 @@ picture::Picture BuildPicture(const host::Project& project, const project::Layer
     return picture;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

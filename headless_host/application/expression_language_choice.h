@@ -11,7 +11,7 @@
 #include "headless_host/expressions/expression_language.h"
 #include "headless_host/generation.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // The engine `asked` names ("javascript" or "legacy"; empty: the
 // release's default) in `release`; none, with the reason in *error, when
@@ -20,4 +20,4 @@ std::optional<expressions::ExpressionLanguage> ChooseExpressionLanguage(std::str
                                                                         host::InterfaceVersion release,
                                                                         std::string* error);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

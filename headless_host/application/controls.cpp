@@ -1,13 +1,13 @@
-#include "headless_host/cli/controls.h"
+#include "headless_host/application/controls.h"
 
 #include <cmath>
 #include <cstring>
 #include <sstream>
 
-#include "headless_host/cli/run_error.h"
+#include "headless_host/application/run_error.h"
 #include "headless_host/driving/effect_type.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
 std::string DeclaredName(const PF_ParamDef& def) { return {def.name, strnlen(def.name, sizeof def.name)}; }
@@ -265,4 +265,4 @@ project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::St
     return number;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 class RunError : public std::runtime_error {
 public:
@@ -22,4 +22,4 @@ public:
     using RunError::RunError;
 };
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -13,7 +13,7 @@
 #include "headless_host/project/control_ref.h"
 #include "headless_host/project_file/description.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // The index of the control `ref` names, or none with the reason in *error.
 std::optional<PF_ParamIndex> FindControl(host::EffectInstance& instance, const project::ControlRef& ref,
@@ -54,4 +54,4 @@ std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const proje
 project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value,
                                        const ControlPlace& place);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

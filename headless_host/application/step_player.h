@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "headless_host/cli/run_state.h"
+#include "headless_host/application/run.h"
 #include "headless_host/project_file/description.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // In order. RunError at the step's path when it names what is not there,
 // gives a value that does not fit, or an expression failed during it.
-void PlaySteps(RunState& state, const std::vector<project_file::Step>& steps);
+void PlaySteps(Run& run, const std::vector<project_file::Step>& steps);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

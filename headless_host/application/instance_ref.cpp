@@ -1,10 +1,10 @@
-#include "headless_host/cli/instance_ref.h"
+#include "headless_host/application/instance_ref.h"
 
 #include <variant>
 
-#include "headless_host/cli/run_error.h"
+#include "headless_host/application/run_error.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer, const project_file::EffectRef& ref,
                                    const std::string& path) {
@@ -29,4 +29,4 @@ host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer
     return *instance;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -1,4 +1,4 @@
-#include "headless_host/cli/output_folder.h"
+#include "headless_host/application/output_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <random>
 #include <system_error>
 
-#include "headless_host/cli/run_error.h"
+#include "headless_host/application/run_error.h"
 
 #ifdef _WIN32
 #include <direct.h>
@@ -26,7 +26,7 @@
 #include <unistd.h>
 #endif
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
 namespace fs = std::filesystem;
@@ -341,7 +341,7 @@ bool Exchange([[maybe_unused]] const fs::path& staging, [[maybe_unused]] const f
 
 }  // namespace
 
-std::string FrameName(std::size_t layer, int frame) {
+std::string RenderName(std::size_t layer, int frame) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04d", frame);
     return std::string(kFrames) + "/" + std::to_string(layer + 1) + "-" + digits + ".png";
@@ -407,15 +407,15 @@ OutputFolder::~OutputFolder() {
 
 void OutputFolder::ExpectPictures(std::size_t count) { Raise(leftover.pictures, static_cast<long>(count)); }
 
-void OutputFolder::WriteFrame(std::size_t layer, int frame, std::string_view png) {
+void OutputFolder::WriteRender(std::size_t layer, int frame, std::string_view png) {
     // Counted before the file exists, so that an interruption finds it.
     Raise(leftover.frame_layers, static_cast<long>(layer) + 1);
     Raise(leftover.frames, frame + 1L);
     std::error_code error;
     fs::create_directory(staging_ / kFrames, error);
     // A frame rendered again replaces its file.
-    fs::remove(staging_ / FrameName(layer, frame), error);
-    Write(FrameName(layer, frame), png);
+    fs::remove(staging_ / RenderName(layer, frame), error);
+    Write(RenderName(layer, frame), png);
 }
 
 void OutputFolder::Write(const std::string& name, std::string_view text) {
@@ -514,4 +514,4 @@ void OutputFolder::Unlock() {
 }
 #endif
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -1,8 +1,8 @@
-#include "headless_host/cli/expression_language_choice.h"
+#include "headless_host/application/expression_language_choice.h"
 
 #include "headless_host/releases.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 using expressions::ExpressionLanguage;
 
@@ -23,4 +23,4 @@ std::optional<ExpressionLanguage> ChooseExpressionLanguage(std::string_view aske
     return language;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

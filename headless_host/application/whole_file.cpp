@@ -1,16 +1,16 @@
-#include "headless_host/cli/whole_file.h"
+#include "headless_host/application/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
-#include "headless_host/cli/run_error.h"
+#include "headless_host/application/run_error.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 namespace fs = std::filesystem;
 
-std::string ReadWholeFile(const fs::path& path, Progress& progress) {
+std::string ReadWholeFile(const fs::path& path, RunProgress& progress) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) throw RunError("cannot read " + path.string() + ": no such file");
@@ -36,4 +36,4 @@ std::string ReadWholeFile(const fs::path& path, Progress& progress) {
     return text;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "headless_host/cli/run_state.h"
+#include "headless_host/application/run.h"
 #include "headless_host/project_file/description.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // Quietly, as a project is opened; or as the user changes it, after which
 // the host sends USER_CHANGED_PARAM and UPDATE_PARAMS_UI.
@@ -25,7 +25,7 @@ struct SettingPaths {
 
 // RunError at the offending place for an unknown control, a value that
 // does not fit it, or keyframes on a control that holds one value.
-void ApplySetting(RunState& state, host::EffectInstance& instance, const project_file::ControlSetting& setting,
+void ApplySetting(Run& run, host::EffectInstance& instance, const project_file::ControlSetting& setting,
                   const SettingPaths& paths, Change change);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -1,13 +1,13 @@
-#include "headless_host/cli/result_writer.h"
+#include "headless_host/application/result_description.h"
 
 #include <sstream>
 
-#include "headless_host/cli/controls.h"
+#include "headless_host/application/controls.h"
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/releases.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 namespace {
 
 namespace pf = project_file;
@@ -46,11 +46,11 @@ std::optional<pf::ControlValue> ArbitraryValue(host::EffectInstance& instance, P
     return host::HexText(*bytes);
 }
 
-pf::ControlSetting DescribeControl(const RunState& state, host::EffectInstance& instance, PF_ParamIndex index) {
+pf::ControlSetting DescribeControl(const Run& run, host::EffectInstance& instance, PF_ParamIndex index) {
     const PF_ParamDef& def = instance.Definition(index);
     const project::Stream& stream = instance.Stream(index);
-    const project::Ticks step = state.project.composition().time_step;
-    const ControlPlace place{state.project.composition(), instance.layer()};
+    const project::Ticks step = run.project().composition().time_step;
+    const ControlPlace place{run.project().composition(), instance.layer()};
     pf::ControlSetting setting;
     const std::string label = ControlLabel(instance, index);
     setting.control = label == std::to_string(index) ? project::ControlRef{index} : project::ControlRef{label};
@@ -68,16 +68,15 @@ pf::ControlSetting DescribeControl(const RunState& state, host::EffectInstance& 
     return setting;
 }
 
-pf::EffectDescription DescribeEffect(const RunState& state, const project::Layer& layer,
-                                     const project::Effect& effect) {
+pf::EffectDescription DescribeEffect(const Run& run, const project::Layer& layer, const project::Effect& effect) {
     pf::EffectDescription description;
     description.display_name = effect.name;
-    description.instance_name = state.project.InstanceName(layer, effect);
+    description.instance_name = run.project().InstanceName(layer, effect);
     description.active = (effect.flags & AEGP_EffectFlags_ACTIVE) != 0;
-    if (host::EffectInstance* instance = state.project.InstanceOf(effect)) {
+    if (host::EffectInstance* instance = run.project().InstanceOf(effect)) {
         for (PF_ParamIndex index = 1; index < instance->num_params(); ++index) {
             if (!host::HoldsValue(instance->Definition(index).param_type)) continue;
-            description.controls.push_back(DescribeControl(state, *instance, index));
+            description.controls.push_back(DescribeControl(run, *instance, index));
         }
     }
     return description;
@@ -92,11 +91,11 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-pf::ProjectDescription DescribeProject(const RunState& state, const pf::CompositionDescription& composition) {
+pf::ProjectDescription DescribeProject(const Run& run, const pf::CompositionDescription& composition) {
     pf::ProjectDescription description;
     description.composition = composition;
-    const project::Ticks step = state.project.composition().time_step;
-    for (const project::Layer& layer : state.project.composition().layers) {
+    const project::Ticks step = run.project().composition().time_step;
+    for (const project::Layer& layer : run.project().composition().layers) {
         pf::LayerDescription& out = description.layers.emplace_back();
         out.name = layer.name;
         out.width = layer.width;
@@ -104,19 +103,19 @@ pf::ProjectDescription DescribeProject(const RunState& state, const pf::Composit
         out.start = Frame(layer.start, step);
         out.duration = Frame(layer.duration, step);
         for (const project::Mask& mask : layer.masks) out.masks.push_back(DescribeMask(mask, step));
-        for (const project::Effect& effect : layer.effects) out.effects.push_back(DescribeEffect(state, layer, effect));
+        for (const project::Effect& effect : layer.effects) out.effects.push_back(DescribeEffect(run, layer, effect));
     }
     return description;
 }
 
-std::vector<pf::RenderedLayer> DescribeShapes(const RunState& state) {
+std::vector<pf::RenderedLayer> DescribeShapes(const Run& run) {
     std::vector<pf::RenderedLayer> layers;
-    for (const project::Layer& layer : state.project.composition().layers) {
+    for (const project::Layer& layer : run.project().composition().layers) {
         pf::RenderedLayer& out = layers.emplace_back();
         out.name = layer.name;
-        const std::map<int, FrameShapes>& shapes = state.captures.Shapes(layer);
+        const std::map<int, RenderShapes>& shapes = run.captures().Shapes(layer);
         for (const auto& [frame, masks] : shapes) out.frames.push_back({frame, masks});
-        out.frames_left_out = static_cast<long long>(state.captures.FrameCount(layer) - shapes.size());
+        out.frames_left_out = static_cast<long long>(run.captures().FrameCount(layer) - shapes.size());
     }
     return layers;
 }
@@ -146,4 +145,4 @@ pf::RunReport DescribeRun(host::Host& host, const std::vector<host::InstalledEff
     return report;
 }
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -20,18 +20,18 @@
 
 #include "headless_host/evaluation/project.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // Per mask in the layer's order, six numbers per vertex: x, y, the in
 // tangent's x and y, the out tangent's.
-using FrameShapes = std::vector<std::vector<double>>;
+using RenderShapes = std::vector<std::vector<double>>;
 
 struct MaskShot {
     project::MaskOutline outline;
     std::vector<bool> driven;  // per vertex
 };
 
-class FrameCaptures {
+class RenderCaptures {
 public:
     static constexpr std::size_t kKeptFrames = 30;
     static constexpr std::size_t kKeptShapeValues = std::size_t{1} << 20;
@@ -51,14 +51,14 @@ public:
     std::size_t FrameCount(const project::Layer& layer) const;
     // Every captured frame's shapes that fit in kKeptShapeValues, by frame;
     // FrameCount less their number were left out.
-    const std::map<int, FrameShapes>& Shapes(const project::Layer& layer) const;
+    const std::map<int, RenderShapes>& Shapes(const project::Layer& layer) const;
 
 private:
     struct LayerCaptures {
         bool baked = false;
         std::map<int, std::vector<MaskShot>> frames;
         std::map<int, std::string> thumbnails;
-        std::map<int, FrameShapes> shapes;
+        std::map<int, RenderShapes> shapes;
         int step = 1;  // between kept frames, first and last aside
         int first = 0;
         int last = -1;
@@ -84,4 +84,4 @@ project::MaskOutline ShapeAt(const project::Mask& mask, project::Ticks time);
 std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const project::Layer& layer,
                                               project::Ticks time);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

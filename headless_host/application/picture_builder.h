@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "headless_host/cli/frame_captures.h"
+#include "headless_host/application/render_captures.h"
 #include "headless_host/picture/picture.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
-picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const FrameCaptures& captures,
+picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const RenderCaptures& captures,
                               const std::string& title);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application

@@ -9,10 +9,10 @@
 #include "headless_host/evaluation/project.h"
 #include "headless_host/project_file/description.h"
 
-namespace knotwell::cli {
+namespace knotwell::application {
 
 // RunError at `path` when there is none.
 host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer, const project_file::EffectRef& ref,
                                    const std::string& path);
 
-}  // namespace knotwell::cli
+}  // namespace knotwell::application
