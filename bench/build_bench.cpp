@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "bench/bench_support.h"
+#include "headless_host/application/open_project.h"
+#include "headless_host/application/run.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/run_state.h"
 #include "headless_host/driving/effect_type.h"
 #include "tests/support/plugins.h"
 
@@ -53,9 +53,9 @@ void Build(benchmark::State& state, const pf::ProjectDescription& project) {
             host->Load(test::PluginPath(name, host::Generation::kCurrent)).GlobalSetup();
         }
         cli::Progress progress(std::cerr, false);
-        cli::RunState run(*host, progress);
+        application::Run run(*host, progress);
         state.ResumeTiming();
-        calls.Time(*host, [&] { cli::BuildProject(run, project); });
+        calls.Time(*host, [&] { application::OpenProject(run, project); });
         state.PauseTiming();
         host->Shutdown();
         host.reset();

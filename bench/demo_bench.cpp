@@ -9,12 +9,12 @@
 #include <variant>
 
 #include "bench/bench_support.h"
+#include "headless_host/application/open_project.h"
+#include "headless_host/application/run.h"
+#include "headless_host/application/step_player.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_state.h"
-#include "headless_host/cli/step_player.h"
 #include "headless_host/driving/effect_type.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/support/plugins.h"
 
 namespace knotwell::bench {
@@ -48,13 +48,13 @@ void DemoRenderEveryFrame(benchmark::State& state) {
         host.Load(test::PluginPath(name, host::Generation::kCurrent)).GlobalSetup();
     }
     cli::Progress progress(std::cerr, false);
-    cli::RunState run(host, progress);
-    cli::BuildProject(run, demo);
-    cli::PlaySteps(run, {demo.steps.begin(), every_frame});
+    application::Run run(host, progress);
+    application::OpenProject(run, demo);
+    application::PlaySteps(run, {demo.steps.begin(), every_frame});
 
     const std::vector<pf::Step> render_every_frame{*every_frame};
     HostCalls calls;
-    for (auto _ : state) calls.Time(host, [&] { cli::PlaySteps(run, render_every_frame); });
+    for (auto _ : state) calls.Time(host, [&] { application::PlaySteps(run, render_every_frame); });
     calls.Report(state);
     // The expressions refer to the run's state: set down while it is there.
     host.Shutdown();

@@ -59,6 +59,12 @@ knotwell_layer(runtime
 knotwell_layer(check
   PARTS headless_host/check
   MAY_INCLUDE basics core model loading pixels params expressions runtime)
+# The project-file format, which knows the host's model only.
+knotwell_layer(project_file PARTS headless_host/project_file MAY_INCLUDE basics core model expressions)
+# A run of a project file, and the command line over it and the check.
+knotwell_layer(application
+  PARTS headless_host/application
+  MAY_INCLUDE basics core model loading pixels params expressions picture runtime project_file vertex_editor)
 knotwell_layer(cli
   PARTS headless_host/cli
-  MAY_INCLUDE basics core model loading pixels params expressions picture runtime check vertex_editor)
+  MAY_INCLUDE basics core model loading pixels params expressions picture runtime check project_file application)

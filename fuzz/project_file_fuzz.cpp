@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_target.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace pf = knotwell::project_file;

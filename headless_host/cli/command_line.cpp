@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "frame/version.h"
+#include "headless_host/application/run_project.h"
 #include "headless_host/check/isolated_check.h"
 #include "headless_host/cli/check_command.h"
 #include "headless_host/cli/list_command.h"
@@ -55,7 +56,7 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
                      "(default: the project file's, else each plug-in's own)")
         ->check(kRelease);
     run_command
-        ->add_option(std::string(kExpressionsOption), run.expressions,
+        ->add_option(std::string(application::kExpressionsOption), run.expressions,
                      "the expression engine (Project Settings > Expressions): javascript, from CC 2019 (16.0), or "
                      "legacy (default: the project file's, else javascript from CC 2019 and legacy before)")
         ->check(CLI::IsMember({std::string(ExpressionLanguageName(expressions::ExpressionLanguage::kJavaScript)),

@@ -1,16 +1,18 @@
-// A progress line on stderr for every phase of a run that takes more than a
-// second (reading the project, building it, each step, writing the
-// results), drawn only when stderr is a terminal so that logs and pipes get
-// nothing.
+// A progress line on stderr for every phase of a run or a check that takes
+// more than a second (reading the project, opening it, each step, writing
+// the results), drawn only when stderr is a terminal so that logs and pipes
+// get nothing.
 #pragma once
 
 #include <chrono>
 #include <ostream>
 #include <string>
 
+#include "headless_host/application/run_progress.h"
+
 namespace knotwell::cli {
 
-class Progress {
+class Progress : public application::RunProgress {
 public:
     Progress(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
     // Whether the process's stderr is a terminal.
@@ -18,10 +20,10 @@ public:
 
     // A phase of `total` items, or of an unknown number (0), shown once it
     // has run for a second.
-    void Start(std::string label, long total = 0);
-    void Advance(long items = 1);
+    void Start(std::string label, long total = 0) override;
+    void Advance(long items = 1) override;
     // Clears the line.
-    void Finish();
+    void Finish() override;
 
 private:
     using Clock = std::chrono::steady_clock;

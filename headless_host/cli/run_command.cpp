@@ -4,26 +4,23 @@
 #include <chrono>
 #include <iomanip>
 #include <new>
-#include <sstream>
-#include <utility>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "headless_host/cli/expression_language_choice.h"
-#include "headless_host/cli/output_folder.h"
-#include "headless_host/cli/picture_builder.h"
-#include "headless_host/cli/project_builder.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
-#include "headless_host/cli/result_writer.h"
-#include "headless_host/cli/run_error.h"
-#include "headless_host/cli/step_player.h"
+#include "headless_host/application/output_folder.h"
+#include "headless_host/application/read_project_file.h"
+#include "headless_host/application/render_captures.h"
+#include "headless_host/application/result_files.h"
+#include "headless_host/application/run_error.h"
+#include "headless_host/application/run_project.h"
+#include "headless_host/cli/progress.h"
 #include "headless_host/cli/terminal_text.h"
-#include "headless_host/cli/whole_file.h"
 #include "headless_host/core/outside_access.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
-#include "headless_host/loading/plugin_library.h"
-#include "headless_host/picture/png_file.h"
+#include "headless_host/evaluation/project.h"
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/releases.h"
 
 namespace knotwell::cli {
@@ -32,84 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace pf = project_file;
 
-pf::ProjectDescription ReadProjectFile(const fs::path& path, Progress& progress) {
-    const std::string text = ReadWholeFile(path, progress);
-    progress.Start("reading the project (values)");
-    pf::Result<pf::ProjectDescription, pf::FileError> project = pf::ReadProject(
-        text, [&progress](std::size_t values) { progress.Advance(static_cast<long>(values)); });
-    progress.Finish();
-    if (!project.ok()) throw RunError(path.string(), pf::ToString(project.error()));
-    pf::ProjectDescription description = std::move(project).value();
-    const std::u8string folder = path.parent_path().u8string();
-    description.folder.text.assign(folder.begin(), folder.end());
-    return description;
-}
-
-std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
-    if (!fs::is_directory(folder)) throw RunError("no plug-in folder " + folder.string());
-    std::vector<host::SkippedLibrary> skipped;
-    std::vector<host::InstalledEffect> effects = host::ScanPluginFolder(folder, &skipped);
-    for (const host::SkippedLibrary& library : skipped) {
-        if (library.damaged) throw RunError(library.path.string() + ": refused: " + library.reason);
-    }
-    if (effects.empty()) {
-        throw RunError("no plug-in libraries in " + folder.string() +
-                       (skipped.empty() ? std::string()
-                                        : " (" + skipped.front().path.string() + ": " + skipped.front().reason + ")"));
-    }
-    return effects;
-}
-
-// result.json, shapes.json and the pictures, one at a time, replacing the
-// folder's previous set; the paths written.
-std::vector<fs::path> WriteOutputs(const RunOutcome& outcome, OutputFolder& out, Progress& progress) {
-    out.ExpectPictures(outcome.pictures.size());
-    progress.Start("writing the results", static_cast<long>(outcome.pictures.size()) + 2);
-    std::vector<fs::path> written{out.PathOf("result.json"), out.PathOf("shapes.json")};
-    out.Write("result.json", pf::WriteProject(outcome.result));
-    progress.Advance();
-    out.Write("shapes.json", pf::WriteShapes(outcome.shapes));
-    progress.Advance();
-    for (std::size_t i = 0; i < outcome.pictures.size(); ++i) {
-        out.Write(PictureName(i), picture::WriteSvg(outcome.pictures[i]));
-        written.push_back(out.PathOf(PictureName(i)));
-        progress.Advance();
-    }
-    out.Commit();
-    progress.Finish();
-    return written;
-}
-
-// The Effect Controls panel, as the user looks at the result: every
-// instance updates how its controls are shown, also those the maker
-// applied, which no UI command has reached yet.
-void ShowEffectControls(host::Project& project, Progress& progress) {
-    progress.Start("showing the effect controls");
-    for (project::Layer& layer : project.composition().layers) {
-        for (std::size_t i = 0; i < layer.effects.size(); ++i) {
-            if (host::EffectInstance* instance = project.InstanceOf(layer.effects[i])) instance->UpdateParamsUi();
-            progress.Advance();
-        }
-    }
-    progress.Finish();
-}
+using application::RunOutcome;
 
 std::string Count(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The engine the project's expressions run in: the one asked for, in the
-// release the host plays between commands, where the project's
-// expressions are evaluated (the one asked for, else the newest the
-// plug-ins declare). An engine the release lacks is an error at the place
-// that asked for it.
-expressions::ExpressionLanguage ProjectLanguage(const pf::ProjectDescription& description,
-                                                host::InterfaceVersion release) {
-    std::string error;
-    if (const auto language = ChooseExpressionLanguage(description.expressions, release, &error)) return *language;
-    const std::string& place = description.expressions_path.text;
-    if (place == kExpressionsOption) throw UsageError(place, error);
-    throw RunError(place, error);
 }
 
 // Whether the project after the run holds an expression anywhere.
@@ -163,17 +86,17 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     const pf::ProjectDescription& result = outcome.result;
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
         << std::setprecision(2) << seconds << " s; "
-        << Count(static_cast<std::size_t>(outcome.frames_rendered), "frame", "frames") << " rendered";
-    if (outcome.unsettled_frames > 0) {
-        out << " (" << outcome.unsettled_frames << " did not settle: ";
-        for (std::size_t i = 0; i < outcome.unsettling.size() && i < kListedLines; ++i) {
-            out << (i > 0 ? ", " : "") << '"' << Printable(outcome.unsettling[i], kMaxNameText) << '"';
+        << Count(static_cast<std::size_t>(outcome.renders.frames_rendered), "frame", "frames") << " rendered";
+    if (outcome.renders.unsettled_frames > 0) {
+        out << " (" << outcome.renders.unsettled_frames << " did not settle: ";
+        for (std::size_t i = 0; i < outcome.renders.unsettling.size() && i < kListedLines; ++i) {
+            out << (i > 0 ? ", " : "") << '"' << Printable(outcome.renders.unsettling[i], kMaxNameText) << '"';
         }
-        if (outcome.unsettling.size() > kListedLines)
-            out << " and " << outcome.unsettling.size() - kListedLines << " more";
+        if (outcome.renders.unsettling.size() > kListedLines)
+            out << " and " << outcome.renders.unsettling.size() - kListedLines << " more";
         out << " still changed the project after " << host::Project::kMaxPasses << " passes)";
     }
-    if (outcome.failed_frames > 0) out << " (" << outcome.failed_frames << " answered with an error)";
+    if (outcome.renders.failed_frames > 0) out << " (" << outcome.renders.failed_frames << " answered with an error)";
     out << "\n";
     for (std::size_t i = 0; i < result.layers.size() && i < kListedLines; ++i) {
         const pf::LayerDescription& layer = result.layers[i];
@@ -213,9 +136,9 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     if (report.refusals.size() > kListedLines) {
         out << "  and " << Count(report.refusals.size() - kListedLines, "refusal more", "refusals more") << "\n";
     }
-    if (outcome.frames_written > 0) {
-        out << "  wrote " << Count(static_cast<std::size_t>(outcome.frames_written), "frame", "frames") << " as PNG in "
-            << Printable(frames_folder.string()) << "\n";
+    if (outcome.renders.frames_written > 0) {
+        out << "  wrote " << Count(static_cast<std::size_t>(outcome.renders.frames_written), "frame", "frames")
+            << " as PNG in " << Printable(frames_folder.string()) << "\n";
     }
     for (std::size_t i = 0; i < files.size() && i < kListedLines; ++i) {
         out << "  wrote " << Printable(files[i].string()) << "\n";
@@ -227,7 +150,7 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     for (const pf::RenderedLayer& layer : outcome.shapes) left_out += layer.frames_left_out;
     if (left_out > 0) {
         out << "  shapes.json: the shapes of " << Count(static_cast<std::size_t>(left_out), "frame", "frames")
-            << " left out (a run keeps " << FrameCaptures::kKeptShapeValues / 6 << " vertices in all)\n";
+            << " left out (a run keeps " << application::RenderCaptures::kKeptShapeValues / 6 << " vertices in all)\n";
     }
 }
 
@@ -240,75 +163,18 @@ void NameCurrentCommand(const host::Host& host) {
 
 }  // namespace
 
-RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path& plugins, Progress& progress,
-                      const HostProbe& probe, FrameWriter write_frame) {
-    const std::vector<host::InstalledEffect> effects = FindPlugins(plugins);
-    host::Host host(effects.front().generation);
-    if (!description.release.empty()) {
-        std::string error;
-        const std::optional<host::InterfaceVersion> release = host::ParseRelease(description.release, &error);
-        if (!release) throw RunError("host.release", error);
-        host.AskRelease(release);
-    }
-    if (probe.prepare) probe.prepare(host);
-    for (const host::InstalledEffect& effect : effects) host.Load(effect.path).GlobalSetup();
-    const expressions::ExpressionLanguage language = ProjectLanguage(description, host.release());
-    RunState state(host, progress, language);
-    state.write_frame = std::move(write_frame);
-    try {
-        BuildProject(state, description);
-        PlaySteps(state, description.steps);
-    } catch (...) {
-        // The expressions on the streams refer to the state: set the
-        // instances down while it is still there. The error to report is
-        // the first: one the setdown meets (out of memory again) must not
-        // replace it.
-        progress.Finish();
-        try {
-            host.Shutdown();
-        } catch (...) {
-        }
-        if (probe.inspect) probe.inspect(host);
-        throw;
-    }
-
-    ShowEffectControls(state.project, progress);
-    RunOutcome outcome{DescribeProject(state, description.composition),
-                       {},
-                       DescribeShapes(state),
-                       state.frames_rendered,
-                       state.unsettled_frames,
-                       state.unsettling,
-                       state.failed_frames,
-                       state.frames_written};
-    outcome.result.release = description.release;
-    outcome.result.expressions = expressions::ExpressionLanguageName(language);
-    const project::Composition& comp = state.project.composition();
-    progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
-    for (const project::Layer& layer : comp.layers) {
-        const std::string title = "\"" + comp.name + "\", layer \"" + layer.name + "\"";
-        outcome.pictures.push_back(BuildPicture(state.project, layer, state.captures, title));
-        progress.Advance();
-    }
-    progress.Finish();
-    host.Shutdown();
-    outcome.result.report = DescribeRun(host, effects);
-    if (probe.inspect) probe.inspect(host);
-    return outcome;
-}
-
 int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
     Progress progress(err, options.progress);
     try {
         const auto started = std::chrono::steady_clock::now();
-        pf::ProjectDescription description = ReadProjectFile(options.project, progress);
+        pf::ProjectDescription description = application::ReadProjectFile(options.project, progress);
         if (!options.release.empty()) description.release = options.release;
         if (!options.expressions.empty()) {
             description.expressions = options.expressions;
-            description.expressions_path.text = kExpressionsOption;
+            description.expressions_path.text = application::kExpressionsOption;
         }
-        OutputFolder out_folder(options.out);
-        HostProbe probe;
+        application::OutputFolder out_folder(options.out);
+        application::HostProbe probe;
         probe.prepare = [&](host::Host& host) {
             host::ReportOutsideAccesses(host::FaultStream::kErr, "knotwell-host: ");
             host.WatchCommands({[&host](PF_Cmd, long) { NameCurrentCommand(host); },
@@ -318,12 +184,9 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
                 host.TraceCalls([&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; });
             }
         };
-        const RunOutcome outcome = RunProject(
-            description, options.plugins, progress, probe,
-            [&out_folder](std::size_t layer, int frame, const host::FrameImage& image) {
-                out_folder.WriteFrame(layer, frame, picture::EncodePng(image.width, image.height, image.rgba.data()));
-            });
-        const std::vector<fs::path> files = WriteOutputs(outcome, out_folder, progress);
+        const RunOutcome outcome = application::RunProject(description, options.plugins, progress, probe,
+                                                           application::RenderFilesIn(out_folder));
+        const std::vector<fs::path> files = application::WriteResultFiles(outcome, out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         PrintSummary(outcome, seconds.count(), files, out_folder.PathOf("frames"), out);
@@ -333,7 +196,7 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         err << "knotwell-host: out of memory: the project needs more than this machine gives "
                "(fewer or smaller layers, fewer frames, or downsampling need less); nothing was written\n";
         return 1;
-    } catch (const UsageError& failure) {
+    } catch (const application::UsageError& failure) {
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << " (see knotwell-host --help)\n";
         return 2;

@@ -1,21 +1,12 @@
-// `knotwell-host run`: loads the plug-ins, builds a project file's project,
-// plays its steps, and writes result.json, shapes.json, the picture of
-// every layer and the rendered frames of the layers with pixels into the
-// output folder, all or nothing.
+// `knotwell-host run`: runs a project file (application/run_project) and
+// writes result.json, shapes.json, the picture of every layer and the
+// rendered frames of the layers with pixels into the output folder, all or
+// nothing; then prints what the run did.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <ostream>
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/description.h"
-#include "headless_host/cli/run_state.h"
-#include "headless_host/host.h"
-#include "headless_host/picture/picture.h"
 
 namespace knotwell::cli {
 
@@ -29,40 +20,9 @@ struct RunOptions {
     std::string expressions;        // the expression engine, over the project file's; empty: none
 };
 
-// The option that asks for an expression engine over the project file's.
-inline constexpr std::string_view kExpressionsOption = "--expressions";
-
-// What a run made, before anything is written.
-struct RunOutcome {
-    project_file::ProjectDescription result;          // with its report
-    std::vector<picture::Picture> pictures;           // one per layer
-    std::vector<project_file::RenderedLayer> shapes;  // one per layer
-    long frames_rendered = 0;
-    long unsettled_frames = 0;            // still changing after the host's last pass
-    std::vector<std::string> unsettling;  // the instances that changed them in that pass, each once
-    long failed_frames = 0;               // an effect answered the frame with an error
-    long frames_written = 0;              // given to the frame writer
-};
-
-// A look inside a run for the tests that make the host fail: `prepare`
-// sees the new host before the plug-ins are loaded (to set its fault plan,
-// say), and `inspect` sees it once everything is set down, also when the
-// run ends in a RunError.
-struct HostProbe {
-    std::function<void(host::Host&)> prepare;
-    std::function<void(host::Host&)> inspect;
-};
-
-// Loads the plug-in libraries of the folder `plugins`, builds the project,
-// plays its steps and sets everything down. RunError when it cannot; a
-// UsageError when the engine the command line asked for is not in the
-// release the host plays.
-// Each rendered image of a layer with pixels goes to `write_frame`.
-RunOutcome RunProject(const project_file::ProjectDescription& description, const std::filesystem::path& plugins,
-                      Progress& progress, const HostProbe& probe = {}, FrameWriter write_frame = {});
-
-// Prints a short summary on `out`, or one line on `err` when the run
-// cannot be made; returns the process exit code.
+// Runs the project file of `options` and prints a short summary on `out`,
+// or one line on `err` when the run cannot be made; returns the process
+// exit code.
 int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace knotwell::cli

@@ -21,7 +21,7 @@ double Ratio(const PF_RationalScale& scale) {
 
 }  // namespace
 
-std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const AnyControlRef& ref, std::string* error) {
+std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const project::ControlRef& ref, std::string* error) {
     const PF_ParamIndex count = instance.num_params() - 1;
     const std::string& effect = instance.type().display_name();
     if (const int* index = std::get_if<int>(&ref)) {

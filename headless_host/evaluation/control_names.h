@@ -5,16 +5,14 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "headless_host/driving/effect_instance.h"
+#include "headless_host/project/control_ref.h"
 
 namespace knotwell::host {
 
-using AnyControlRef = std::variant<int, std::string>;
-
 // The index of the control `ref` names, or none with the reason in *error.
-std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const AnyControlRef& ref, std::string* error);
+std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const project::ControlRef& ref, std::string* error);
 
 // The control's name, or its index as digits when it has none (the "ON"
 // box of Knotwell): how results and messages name it.

@@ -15,11 +15,6 @@
 namespace knotwell::host {
 namespace {
 
-AnyControlRef ToAnyRef(const expressions::ControlRef& ref) {
-    if (const int* index = std::get_if<int>(&ref)) return *index;
-    return std::get<std::string>(ref);
-}
-
 // What an expression gave in the render pass in progress, per time, with
 // the value before it: as in the host, each control's expression runs at
 // most once per time in a pass, however often plug-ins and other
@@ -76,7 +71,7 @@ project::Expression ExpressionBinding::Tracked(const project::Stream& stream, pr
 // names, the first.
 expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
     expressions::StreamControlReader control =
-        [this, &layer](project::Ticks time, std::string_view effect_name, const expressions::ControlRef& control,
+        [this, &layer](project::Ticks time, std::string_view effect_name, const project::ControlRef& control,
                        std::string* error) -> std::optional<project::StreamValue> {
         const project::Effect* effect = project_.EffectNamed(layer, effect_name);
         EffectInstance* other = effect ? project_.InstanceOf(*effect) : nullptr;
@@ -84,7 +79,7 @@ expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
             return std::nullopt;
         }
-        const std::optional<PF_ParamIndex> found = FindControl(*other, ToAnyRef(control), error);
+        const std::optional<PF_ParamIndex> found = FindControl(*other, control, error);
         if (!found) return std::nullopt;
         const project::Stream& read = other->Stream(*found);
         if (std::find(evaluating_.begin(), evaluating_.end(), &read) != evaluating_.end()) {

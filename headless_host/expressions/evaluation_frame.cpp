@@ -32,7 +32,8 @@ const ExpressionValue* Answer(Evaluations& evaluations, const Read& read, const 
     return nullptr;
 }
 
-std::variant<std::string, int> RefOf(const NameOrIndex& given) {
+// A project::ControlRef or a MaskRef, which have the same shape.
+std::variant<int, std::string> RefOf(const NameOrIndex& given) {
     if (given.name) return std::string(given.name, given.name_size);
     return given.index;
 }

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "headless_host/project/control_ref.h"
+
 namespace knotwell::expressions {
 
 using ExpressionPoint = std::array<double, 2>;
@@ -28,13 +30,10 @@ struct ExpressionPath {
 // A 1-D control's number, a point control's [x, y], or a mask's path.
 using ExpressionValue = std::variant<double, ExpressionPoint, ExpressionPath>;
 
-// A control of an effect, by its name or by its 1-based parameter index.
-using ControlRef = std::variant<std::string, int>;
-
 // Answers effect(effect)(control) with that control's value at the time
 // being evaluated, or with nothing and a message in *error.
-using ControlReader = std::function<std::optional<ExpressionValue>(std::string_view effect, const ControlRef& control,
-                                                                   std::string* error)>;
+using ControlReader = std::function<std::optional<ExpressionValue>(
+    std::string_view effect, const project::ControlRef& control, std::string* error)>;
 
 // Answers thisProperty.valueAtTime(t), points(t) and the like at another
 // time `t` (composition seconds): the value of the property the expression
@@ -42,7 +41,7 @@ using ControlReader = std::function<std::optional<ExpressionValue>(std::string_v
 using OwnValueReader = std::function<std::optional<ExpressionValue>(double t, std::string* error)>;
 
 // A mask of the expression's layer, by its name or by its 1-based index.
-using MaskRef = std::variant<std::string, int>;
+using MaskRef = std::variant<int, std::string>;
 
 // Answers mask(mask).maskPath's reads: that mask's path after its own
 // expression at time `t` (composition seconds), or nothing and a message in

@@ -47,7 +47,7 @@ std::optional<project::Ticks> LayerTicks(const ExpressionTiming& timing, double 
     return static_cast<project::Ticks>(ticks);
 }
 
-std::string Describe(std::string_view effect, const ControlRef& control) {
+std::string Describe(std::string_view effect, const project::ControlRef& control) {
     std::string text = "effect(\"" + std::string(effect) + "\")(";
     if (const int* index = std::get_if<int>(&control)) return text + std::to_string(*index) + ")";
     return text + "\"" + std::get<std::string>(control) + "\")";
@@ -64,7 +64,7 @@ project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engin
         const std::optional<ExpressionValue> value = ToExpressionValue(pre_expression);
         if (!value) throw ExpressionError(lead + "expressions on 3-D points and colours are not supported");
         ExpressionReaders read;
-        read.control = [&](std::string_view effect, const ControlRef& control,
+        read.control = [&](std::string_view effect, const project::ControlRef& control,
                            std::string* error) -> std::optional<ExpressionValue> {
             const std::optional<project::StreamValue> read_value = readers.control(time, effect, control, error);
             if (!read_value) return std::nullopt;

@@ -29,7 +29,7 @@ inline double CompositionSeconds(const ExpressionTiming& timing, project::Ticks 
 // value at layer time `time`, after its own expression, or nothing and a
 // message in *error. It may throw ExpressionError.
 using StreamControlReader = std::function<std::optional<project::StreamValue>(
-    project::Ticks time, std::string_view effect, const ControlRef& control, std::string* error)>;
+    project::Ticks time, std::string_view effect, const project::ControlRef& control, std::string* error)>;
 
 // Answers mask(mask).maskPath for a stream's expression: the path of that
 // mask of the layer at layer time `time`, after its own expression, or

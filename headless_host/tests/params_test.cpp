@@ -5,13 +5,14 @@
 
 #include <iostream>
 
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
-#include "headless_host/cli/run_command.h"
-#include "headless_host/cli/run_error.h"
+#include "headless_host/application/run_error.h"
+#include "headless_host/application/run_project.h"
+#include "headless_host/cli/progress.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/evaluation/dump.h"
 #include "headless_host/host.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 #include "headless_host/suites/host_suites.h"
 #include "headless_host/tests/test_effect_folder.h"
 
@@ -295,7 +296,7 @@ std::string RunResult(const std::string& project, const std::filesystem::path& p
     const auto read = project_file::ReadProject(project);
     if (!read.ok()) return "unread: " + project_file::ToString(read.error());
     cli::Progress quiet(std::cerr, false);
-    return project_file::WriteProject(cli::RunProject(read.value(), plugins, quiet).result);
+    return project_file::WriteProject(application::RunProject(read.value(), plugins, quiet).result);
 }
 
 TEST_F(ParamsTest, AProjectFileSetsEachTypeAndTheResultShowsIt) {
@@ -330,7 +331,7 @@ TEST_F(ParamsTest, AProjectFileValueThatDoesNotFitIsRefusedAtItsPlace) {
         try {
             const std::string result = RunResult(project, folder_);
             ADD_FAILURE() << c.control << " " << c.fields << " was taken: " << result.substr(0, 200);
-        } catch (const cli::RunError& refused) {
+        } catch (const application::RunError& refused) {
             EXPECT_NE(std::string(refused.what()).find(std::string("steps[0].set.") + c.message), std::string::npos)
                 << refused.what();
         }

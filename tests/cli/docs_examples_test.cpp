@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
@@ -45,7 +45,7 @@ const pf::EffectDescription& Named(const pf::LayerDescription& layer, const std:
     return *found;
 }
 
-const pf::ControlSetting& Control(const pf::EffectDescription& effect, const pf::ControlRef& ref) {
+const pf::ControlSetting& Control(const pf::EffectDescription& effect, const project::ControlRef& ref) {
     const auto found = std::ranges::find(effect.controls, ref, &pf::ControlSetting::control);
     if (found == effect.controls.end()) throw std::out_of_range("no control");
     return *found;
@@ -56,9 +56,9 @@ void RunSmallProject(const std::string& block) {
     const pf::MaskDescription stroke = pf::ReadProject(block).value().layers.at(0).masks.at(1);
     for (const std::string release : {"", "CC 2015", "newest"}) {
         SCOPED_TRACE(release.empty() ? "declared release" : release);
-        const cli::RunOutcome outcome = PlayProjectText(block, release);
+        const application::RunOutcome outcome = PlayProjectText(block, release);
         ASSERT_TRUE(outcome.result.report);
-        EXPECT_EQ(outcome.unsettled_frames, 0);
+        EXPECT_EQ(outcome.renders.unsettled_frames, 0);
         EXPECT_EQ(outcome.result.report->messages, std::vector<pf::Message>{});
         EXPECT_EQ(outcome.result.report->info_panel,
                   (std::vector<std::string>{"Index:0", "Vertex:0-2, 1 passed over (driven)", "Index:1",
@@ -106,7 +106,7 @@ std::string Around(const std::string& mask_field, const std::string& control) {
 // The path expression: the mask moves right 30 pixels a second. Knotwell
 // drives vertex 0 to its "Point", which the expression moves as well.
 void RunPathExpression(const std::string& block) {
-    const cli::RunOutcome outcome = PlayProjectText(Around(block, R"("Point": [10, 20])"), "newest");
+    const application::RunOutcome outcome = PlayProjectText(Around(block, R"("Point": [10, 20])"), "newest");
     ASSERT_EQ(outcome.shapes.at(0).frames.size(), 10u);
     for (const pf::RenderedFrame& frame : outcome.shapes.at(0).frames) {
         const double dx = 30 * frame.frame / 10.0;
@@ -121,7 +121,7 @@ void RunPathExpression(const std::string& block) {
 void RunControlKeyframes(const std::string& block) {
     for (const std::string release : {"", "newest"}) {
         SCOPED_TRACE(release.empty() ? "declared release" : release);
-        const cli::RunOutcome outcome = PlayProjectText(Around("", block), release);
+        const application::RunOutcome outcome = PlayProjectText(Around("", block), release);
         ASSERT_EQ(outcome.shapes.at(0).frames.size(), 10u);
         for (const pf::RenderedFrame& frame : outcome.shapes.at(0).frames) {
             EXPECT_NEAR(frame.masks.at(0).at(0), 10 + 40 * frame.frame / 9.0, 1e-4) << frame.frame;
@@ -155,7 +155,7 @@ struct SmallResults {
 };
 
 SmallResults SmallProjectResults() {
-    const cli::RunOutcome outcome = PlayProjectText(JsonBlocks().at(0));
+    const application::RunOutcome outcome = PlayProjectText(JsonBlocks().at(0));
     return {nlohmann::json::parse(pf::WriteShapes(outcome.shapes)),
             nlohmann::json::parse(pf::WriteProject(outcome.result))};
 }

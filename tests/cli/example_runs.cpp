@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 
 namespace knotwell::test {
 
@@ -27,7 +27,8 @@ pf::ProjectDescription RunFile(const ScratchFolder& folder, const std::filesyste
     return ReadProjectFile(folder.path() / out / "result.json");
 }
 
-cli::RunOutcome PlayProjectText(const std::string& project, const std::string& release, const cli::HostProbe& probe) {
+application::RunOutcome PlayProjectText(const std::string& project, const std::string& release,
+                                        const application::HostProbe& probe) {
     pf::Result<pf::ProjectDescription, pf::FileError> read = pf::ReadProject(project);
     if (!read.ok()) {
         ADD_FAILURE() << pf::ToString(read.error());
@@ -36,7 +37,7 @@ cli::RunOutcome PlayProjectText(const std::string& project, const std::string& r
     pf::ProjectDescription description = std::move(read).value();
     if (!release.empty()) description.release = release;
     cli::Progress quiet(std::cerr, false);
-    return cli::RunProject(description, std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet, probe);
+    return application::RunProject(description, std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet, probe);
 }
 
 }  // namespace knotwell::test

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/cli/project_file/description.h"
-#include "headless_host/cli/run_command.h"
+#include "headless_host/application/run_project.h"
+#include "headless_host/project_file/description.h"
 #include "tests/cli/scratch_folder.h"
 
 namespace knotwell::test {
@@ -25,7 +25,7 @@ project_file::ProjectDescription RunFile(const ScratchFolder& folder, const std:
 // Plays a project given as text with the native plug-ins of the current
 // generation, in `release` (empty: the project's own, or the declared one).
 // A text that is not a project is a failure of the test.
-cli::RunOutcome PlayProjectText(const std::string& project, const std::string& release = "",
-                                const cli::HostProbe& probe = {});
+application::RunOutcome PlayProjectText(const std::string& project, const std::string& release = "",
+                                        const application::HostProbe& probe = {});
 
 }  // namespace knotwell::test

@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "headless_host/cli/frame_captures.h"
+#include "headless_host/application/render_captures.h"
+#include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
@@ -25,7 +25,7 @@ const pf::EffectDescription& Effect(const pf::LayerDescription& layer, const std
     throw std::out_of_range("no instance " + name);
 }
 
-const pf::ControlSetting& Control(const pf::EffectDescription& effect, const pf::ControlRef& ref) {
+const pf::ControlSetting& Control(const pf::EffectDescription& effect, const project::ControlRef& ref) {
     for (const pf::ControlSetting& setting : effect.controls) {
         if (setting.control == ref) return setting;
     }
@@ -91,8 +91,8 @@ constexpr double kFixedPointStep = 1.0 / 65536;
 
 TEST(Examples, DemoBakesTheShapesThatWereRendered) {
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome = cli::RunProject(ReadProjectFile(kExamples / "demo.json"),
-                                                    std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const application::RunOutcome outcome = application::RunProject(
+        ReadProjectFile(kExamples / "demo.json"), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
     // shapes.json: every frame rendered before the bake, each the key baked there.
     const pf::RenderedLayer& shapes = outcome.shapes.at(0);
     ASSERT_EQ(shapes.frames.size(), 30u);
@@ -141,12 +141,12 @@ TEST(Examples, ALongRenderKeepsOnlyTheFramesThePictureNeeds) {
         "steps": [{"render": "all"}]})");
     ASSERT_TRUE(project.ok()) << pf::ToString(project.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome = cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current",
-                                                    quiet);
+    const application::RunOutcome outcome = application::RunProject(
+        project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
     const picture::Picture& picture = outcome.pictures.at(0);
     EXPECT_EQ(picture.frame_count, 1000u);
-    EXPECT_LE(picture.frame_numbers.size(), cli::FrameCaptures::kKeptFrames);
-    EXPECT_GE(picture.frame_numbers.size(), cli::FrameCaptures::kKeptFrames / 2);
+    EXPECT_LE(picture.frame_numbers.size(), application::RenderCaptures::kKeptFrames);
+    EXPECT_GE(picture.frame_numbers.size(), application::RenderCaptures::kKeptFrames / 2);
     EXPECT_EQ(picture.frame_numbers.front(), 0);
     EXPECT_EQ(picture.frame_numbers.back(), 999);
     // What was kept is what was rendered there: the driven vertex on its way.
@@ -174,9 +174,9 @@ TEST(Examples, ShapesPastTheBudgetAreCountedNotKept) {
         R"(}, "layers": [{"masks": [{"vertices": [)" + vertices + R"(]}]}], "steps": [{"render": "all"}]})");
     ASSERT_TRUE(project.ok()) << pf::ToString(project.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome = cli::RunProject(project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current",
-                                                    quiet);
-    const std::size_t kept = cli::FrameCaptures::kKeptShapeValues / (6 * kVertices);
+    const application::RunOutcome outcome = application::RunProject(
+        project.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const std::size_t kept = application::RenderCaptures::kKeptShapeValues / (6 * kVertices);
     const pf::RenderedLayer& shapes = outcome.shapes.at(0);
     ASSERT_EQ(shapes.frames.size(), kept);
     EXPECT_EQ(shapes.frames.back().frame, static_cast<int>(kept) - 1);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/cli/expression_language_choice.h"
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/application/expression_language_choice.h"
 #include "headless_host/expressions/expression_language.h"
+#include "headless_host/project_file/read_project.h"
 #include "headless_host/releases.h"
 #include "tests/cli/scratch_folder.h"
 
@@ -40,11 +40,12 @@ TEST(ExpressionEngineChoice, OnlyTheLegacyEngineBeforeCc2019AndJavaScriptByDefau
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.asked) + " in " + c.release);
         std::string error;
-        EXPECT_EQ(cli::ChooseExpressionLanguage(c.asked, *host::ParseRelease(c.release, nullptr), &error), c.chosen);
+        EXPECT_EQ(application::ChooseExpressionLanguage(c.asked, *host::ParseRelease(c.release, nullptr), &error),
+                  c.chosen);
         EXPECT_EQ(error.empty(), c.chosen.has_value()) << error;
     }
     std::string error;
-    cli::ChooseExpressionLanguage("javascript", {13, 15}, &error);
+    application::ChooseExpressionLanguage("javascript", {13, 15}, &error);
     EXPECT_EQ(error,
               "the JavaScript engine exists only from CC 2019, interface 13.16; the host plays CC 2018 (interface "
               "13.15), which has only the legacy engine");

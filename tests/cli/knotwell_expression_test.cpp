@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/read_project.h"
 
 namespace knotwell::test {
 namespace {
@@ -55,12 +55,13 @@ std::string Project(const std::string& host, const std::string& steps = R"({"ren
            steps + R"json(]})json";
 }
 
-cli::RunOutcome Play(const std::string& host, const std::string& steps) {
+application::RunOutcome Play(const std::string& host, const std::string& steps) {
     const auto read = pf::ReadProject(Project(host, steps));
     EXPECT_TRUE(read.ok()) << pf::ToString(read.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome = cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
-    EXPECT_EQ(outcome.unsettled_frames, 0);
+    const application::RunOutcome outcome = application::RunProject(
+        read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    EXPECT_EQ(outcome.renders.unsettled_frames, 0);
     EXPECT_TRUE(outcome.result.report && outcome.result.report->leaks.empty());
     return outcome;
 }
@@ -115,7 +116,7 @@ TEST(KnotwellExpression, ARenamedInstanceKeepsDrivingWithNoControlChange) {
     const std::vector<pf::RenderedLayer> declared = Play("", steps).shapes;
     for (const char* host : {R"("host": {"release": "CC 2018"},)", R"("host": {"release": "newest"},)"}) {
         SCOPED_TRACE(host);
-        const cli::RunOutcome renamed = Play(host, steps);
+        const application::RunOutcome renamed = Play(host, steps);
         EXPECT_LE(LargestDifference(declared, renamed.shapes), kTolerance);
         const std::string text = renamed.result.layers.at(0).masks.at(0).expression.value_or("");
         EXPECT_NE(text.find(R"(effect("Zürich \"Ä\" \\ 東京"))"), std::string::npos) << text;

@@ -10,9 +10,9 @@
 #include <iostream>
 #include <string>
 
+#include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_command.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 #include "vertex_editor/path_expression.h"
 
@@ -22,13 +22,13 @@ namespace {
 namespace pf = project_file;
 
 struct PlayedRun {
-    cli::RunOutcome outcome;
+    application::RunOutcome outcome;
     std::vector<host::UndoGroup> undo_groups;
 };
 
 PlayedRun RunProjectText(const std::string& project, const std::string& release) {
     PlayedRun run;
-    cli::HostProbe probe;
+    application::HostProbe probe;
     probe.inspect = [&](host::Host& host) { run.undo_groups = host.undo_groups(); };
     run.outcome = PlayProjectText(project, release, probe);
     return run;
@@ -106,7 +106,7 @@ TEST(NewestRelease, TheFollowSeesTheDrivenVertexAndTheUsersExpressionIsLeftAlone
     const pf::LayerDescription& layer = newest.outcome.result.layers.at(0);
     const pf::EffectDescription& follower = layer.effects.at(1);
     for (const pf::ControlSetting& setting : follower.controls) {
-        if (setting.control == pf::ControlRef(std::string("Point"))) {
+        if (setting.control == project::ControlRef(std::string("Point"))) {
             EXPECT_EQ(std::get<pf::Point>(*setting.value).x, 70);
             EXPECT_EQ(std::get<pf::Point>(*setting.value).y, 15);
         }

@@ -1,6 +1,6 @@
 // The output folder replaced as a set or not at all, whatever is in the way
 // or goes wrong while writing.
-#include "headless_host/cli/output_folder.h"
+#include "headless_host/application/output_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,14 +12,14 @@
 #include <set>
 #include <string>
 
-#include "headless_host/cli/run_error.h"
+#include "headless_host/application/run_error.h"
 #include "tests/cli/scratch_folder.h"
 
 namespace knotwell::test {
 namespace {
 
 namespace fs = std::filesystem;
-using cli::OutputFolder;
+using application::OutputFolder;
 
 // Every name in `folder` and beside it (the scratch folder), so that a
 // temporary left anywhere shows.
@@ -40,9 +40,9 @@ void WriteSet(const fs::path& out, const std::string& result, std::size_t pictur
     folder.Write("result.json", result);
     folder.Write("shapes.json", "{}");
     for (std::size_t i = 0; i < pictures; ++i) {
-        folder.Write(cli::PictureName(i), "<svg/>");
-        for (int frame = 0; frame < frames; ++frame) folder.WriteFrame(i, frame, "first");
-        if (frames > 0) folder.WriteFrame(i, 0, "again");
+        folder.Write(application::PictureName(i), "<svg/>");
+        for (int frame = 0; frame < frames; ++frame) folder.WriteRender(i, frame, "first");
+        if (frames > 0) folder.WriteRender(i, 0, "again");
     }
     folder.Commit();
 }
@@ -51,7 +51,7 @@ std::string Refusal(const fs::path& out) {
     try {
         OutputFolder folder(out);
         return "";
-    } catch (const cli::RunError& error) {
+    } catch (const application::RunError& error) {
         return error.what();
     }
 }
@@ -72,10 +72,10 @@ TEST(OutputFolder, FramesAreReplacedWithTheSet) {
     WriteSet(out, "two layers", 2, 3);
     {
         OutputFolder folder(out);  // a long layer, from its frame 10,000
-        folder.WriteFrame(0, 10000, "late");
+        folder.WriteRender(0, 10000, "late");
         folder.Commit();
     }
-    EXPECT_EQ(cli::FrameName(0, 10000), "frames/1-10000.png");
+    EXPECT_EQ(application::RenderName(0, 10000), "frames/1-10000.png");
     EXPECT_EQ(ReadFile(out / "frames/1-10000.png"), "late");
     WriteSet(out, "two layers", 2, 3);
     EXPECT_EQ(ReadFile(out / "frames/2-0000.png"), "again");
@@ -111,7 +111,7 @@ TEST(OutputFolder, AFailedOrAbandonedRunLeavesThePreviousSetAndNothingElse) {
         folder.Write("result.json", "new");
         folder.Write("picture.svg", std::string(100000, 'x'));
         folder.Commit();
-    } catch (const cli::RunError& e) {
+    } catch (const application::RunError& e) {
         error = e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <string>
 
+#include "headless_host/application/run_error.h"
+#include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_command.h"
-#include "headless_host/cli/run_error.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
@@ -37,10 +37,10 @@ std::string Project(const std::string& release, const std::string& box_expressio
 constexpr const char* kMoveBox =
     R"js("var p = thisProperty.points(); for (var i = 0; i < p.length; i++) p[i] = add(p[i], [time * 30, 0]); createPath(p, thisProperty.inTangents(), thisProperty.outTangents())")js";
 
-cli::RunOutcome RunProjectText(const std::string& project) { return PlayProjectText(project); }
+application::RunOutcome RunProjectText(const std::string& project) { return PlayProjectText(project); }
 
 TEST(PathExpressions, ThePictureShowsTheShapeAfterAndTheResultTheShapeBefore) {
-    const cli::RunOutcome outcome = RunProjectText(Project("CC 2018", kMoveBox));
+    const application::RunOutcome outcome = RunProjectText(Project("CC 2018", kMoveBox));
     const picture::PicturePanel& live = outcome.pictures.at(0).panels.at(0);
     ASSERT_EQ(outcome.pictures[0].frame_numbers, (std::vector<int>{0, 1, 2, 3}));
     for (int frame = 0; frame < 4; ++frame) {
@@ -82,7 +82,7 @@ std::string MasksReadingMasks(const std::string& copy, const std::string& loop, 
 }
 
 TEST(PathExpressions, AMaskReadsAnotherAfterItsExpressionAndACycleIsRefused) {
-    const cli::RunOutcome outcome = RunProjectText(
+    const application::RunOutcome outcome = RunProjectText(
         MasksReadingMasks("mask(\\\"Box\\\").maskPath", "value", "thisLayer.mask(1).maskPath"));
     const picture::PicturePanel& live = outcome.pictures.at(0).panels.at(0);
     for (int frame = 0; frame < 2; ++frame) {
@@ -94,7 +94,7 @@ TEST(PathExpressions, AMaskReadsAnotherAfterItsExpressionAndACycleIsRefused) {
     try {
         RunProjectText(MasksReadingMasks("value", "mask(\\\"Back\\\").maskPath", "mask(3).maskPath"));
         ADD_FAILURE() << "no cycle";
-    } catch (const cli::RunError& error) {
+    } catch (const application::RunError& error) {
         EXPECT_NE(std::string(error.what())
                       .find("layer \"Solid\", mask \"Back\", at 0 s: mask(3) is itself waiting for this expression: "
                             "the expressions read one another in a cycle"),
@@ -123,7 +123,7 @@ TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
         try {
             RunProjectText(Project(c.release, c.expression));
             ADD_FAILURE() << c.expression;
-        } catch (const cli::RunError& error) {
+        } catch (const application::RunError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }

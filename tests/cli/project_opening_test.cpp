@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_command.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/host.h"
+#include "headless_host/project_file/read_project.h"
 #include "vertex_editor/params.h"
 
 namespace knotwell::test {
@@ -33,7 +33,7 @@ TEST(ProjectOpening, EachListedEffectIsSetUpAgainWithItsControlsBeforeItShowsThe
     ASSERT_TRUE(read.ok()) << pf::ToString(read.error());
     std::vector<std::string> commands;
     double no_at_resetup = -1;
-    cli::HostProbe probe;
+    application::HostProbe probe;
     probe.prepare = [&](host::Host& host) {
         host.WatchCommands({[&](PF_Cmd cmd, long) {
                                 if (cmd != PF_Cmd_SEQUENCE_RESETUP) return;
@@ -49,7 +49,7 @@ TEST(ProjectOpening, EachListedEffectIsSetUpAgainWithItsControlsBeforeItShowsThe
                             {}});
     };
     cli::Progress quiet(std::cerr, false);
-    cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet, probe);
+    application::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet, probe);
     const std::vector<std::string> expected = {
         // The listed one, opened.
         "PF_Cmd_PARAMS_SETUP", "PF_Cmd_SEQUENCE_SETUP", "PF_Cmd_SEQUENCE_RESETUP", "PF_Cmd_UPDATE_PARAMS_UI",
@@ -78,7 +78,8 @@ TEST(ProjectOpening, KnotwellsEarlierPathExpressionIsWrittenAnewWhenTheProjectOp
   "steps": [{"render": "all"}]})json");
     ASSERT_TRUE(read.ok()) << pf::ToString(read.error());
     cli::Progress quiet(std::cerr, false);
-    const cli::RunOutcome outcome = cli::RunProject(read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    const application::RunOutcome outcome = application::RunProject(
+        read.value(), std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
     const std::string text = outcome.result.layers.at(0).masks.at(0).expression.value_or("");
     EXPECT_NE(text.find("effect(\"Tip\")"), std::string::npos) << text;
     EXPECT_EQ(text.find("value.points()"), std::string::npos) << text;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "headless_host/application/run_error.h"
+#include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
-#include "headless_host/cli/run_command.h"
-#include "headless_host/cli/run_error.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 
 namespace knotwell::test {
 namespace {
@@ -44,9 +44,9 @@ std::string Project(const std::string& old_call, const std::string& steps) {
 
 constexpr const char* kOldCall = R"(effect(\"Old\")(\"Point\"))";
 
-cli::RunOutcome RunDescription(const pf::ProjectDescription& description) {
+application::RunOutcome RunDescription(const pf::ProjectDescription& description) {
     cli::Progress quiet(std::cerr, false);
-    return cli::RunProject(description, std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
+    return application::RunProject(description, std::string(KNOTWELL_PLUGIN_DIR) + "/current", quiet);
 }
 
 pf::ProjectDescription Read(const std::string& text) {
@@ -56,7 +56,7 @@ pf::ProjectDescription Read(const std::string& text) {
 }
 
 // Vertex 1 of each mask at each rendered frame.
-std::vector<std::vector<pf::Point>> SecondVertices(const cli::RunOutcome& outcome) {
+std::vector<std::vector<pf::Point>> SecondVertices(const application::RunOutcome& outcome) {
     std::vector<std::vector<pf::Point>> vertices;
     for (const pf::RenderedFrame& frame : outcome.shapes.at(0).frames) {
         std::vector<pf::Point>& masks = vertices.emplace_back();
@@ -77,7 +77,7 @@ Shown ShownIn(const pf::ProjectDescription& result) {
     Shown shown{{}, {*layer.masks.at(0).expression, *layer.masks.at(1).expression}};
     for (const pf::EffectDescription& effect : layer.effects) shown.names.push_back(effect.instance_name);
     for (const pf::ControlSetting& control : layer.effects.at(1).controls) {
-        if (control.control == pf::ControlRef{"Point"}) shown.expressions.push_back(*control.expression);
+        if (control.control == project::ControlRef{"Point"}) shown.expressions.push_back(*control.expression);
     }
     return shown;
 }
@@ -95,7 +95,7 @@ TEST(Rename, ExpressionsNamingTheInstanceKeepReadingItAfterTheRename) {
         SCOPED_TRACE(c.name);
         const pf::ProjectDescription description = Read(
             Project(kOldCall, R"({"rename": {"effect": "Old", "name": )" + c.literal + "}}"));
-        const cli::RunOutcome outcome = RunDescription(description);
+        const application::RunOutcome outcome = RunDescription(description);
 
         const std::vector<std::vector<pf::Point>> vertices = SecondVertices(outcome);
         ASSERT_EQ(vertices.size(), 4u);
@@ -123,7 +123,7 @@ TEST(Rename, ANameInSingleQuotesIsLeftAndNoLongerFound) {
     try {
         RunDescription(Read(Project(R"(effect('Old')(\"Point\"))", R"({"rename": {"effect": 0, "name": "Lead"}})")));
         ADD_FAILURE() << "the run went on";
-    } catch (const cli::RunError& error) {
+    } catch (const application::RunError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "steps[2]: layer \"Solid\", mask \"A\", at 0.0333333 s: no effect on layer \"Solid\" is named "
                   "\"Old\", in the legacy ExtendScript engine (ECMAScript 3)");
@@ -140,7 +140,7 @@ TEST(Rename, AFailureAfterTheRenameNamesTheInstanceByItsNewName) {
                                    "controls": {"Point": {"value": [1, 2], "expression": "time > 0 ? nothing : value"}}}]}],
           "steps": [{"render": {"frame": 0}}, {"rename": {"effect": "Old", "name": "Lead"}}, {"render": {"frame": 1}}]})json"));
         ADD_FAILURE() << "the run went on";
-    } catch (const cli::RunError& error) {
+    } catch (const application::RunError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("steps[2]: layer \"Solid\", effect \"Lead\", control \"Point\": ", 0),
                   0u)
             << error.what();
@@ -150,7 +150,7 @@ TEST(Rename, AFailureAfterTheRenameNamesTheInstanceByItsNewName) {
 // Renamed to the name of an instance above it, Reader is not found by that
 // name: the topmost is, also by the expression of B that named Reader.
 TEST(Rename, EqualNamesFindTheTopmostInstance) {
-    const cli::RunOutcome outcome = RunDescription(
+    const application::RunOutcome outcome = RunDescription(
         Read(Project(kOldCall, R"({"rename": {"effect": "Reader", "name": "Old"}})")));
     const std::vector<std::vector<pf::Point>> vertices = SecondVertices(outcome);
     ASSERT_EQ(vertices.size(), 4u);

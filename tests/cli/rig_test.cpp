@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
@@ -83,7 +83,7 @@ double Difference(const std::vector<double>& a, const std::vector<double>& b, st
 
 // Every frame rendered against the masks' own animation: the largest
 // difference of each vertex (by mask), over all frames.
-std::vector<std::vector<double>> LargestDifferences(const cli::RunOutcome& outcome,
+std::vector<std::vector<double>> LargestDifferences(const application::RunOutcome& outcome,
                                                     const std::vector<pf::MaskDescription>& masks) {
     std::vector<std::vector<double>> largest;
     for (const pf::MaskDescription& mask : masks)
@@ -119,9 +119,9 @@ TEST(Rig, AMakerOnAnimatedMasksChangesNothingTheUserSees) {
         const std::vector<pf::MaskDescription> own = OwnMasks(project);
         for (const std::string& release : kReleases) {
             SCOPED_TRACE(ReleaseName(release) + (polar ? ", polar" : ", Cartesian"));
-            const cli::RunOutcome outcome = PlayProjectText(project, release);
+            const application::RunOutcome outcome = PlayProjectText(project, release);
             ASSERT_TRUE(outcome.result.report);
-            EXPECT_EQ(outcome.unsettled_frames, 0);
+            EXPECT_EQ(outcome.renders.unsettled_frames, 0);
             EXPECT_EQ(outcome.result.report->messages, std::vector<pf::Message>{});
             // The turning tangents of the closed mask take a key at every
             // frame in the polar controls; of the open mask's, vertex 0's
@@ -141,7 +141,7 @@ TEST(Rig, AMakerOnAnimatedMasksChangesNothingTheUserSees) {
 
             // The bake writes what the controls give, not merged with the
             // mask: a key at every frame equal to the animation.
-            const cli::RunOutcome baked = PlayProjectText(
+            const application::RunOutcome baked = PlayProjectText(
                 Project(kAnimatedMasks, kMaker, steps + R"(, {"execute": "Knotwell Baker"})"), release);
             double controls = 0;
             for (std::size_t m = 0; m < own.size(); ++m) {
@@ -171,8 +171,8 @@ TEST(Rig, OneMadeControlAnimatedMovesOnlyItsVertex) {
     const std::vector<pf::MaskDescription> own = OwnMasks(project);
     for (const std::string& release : kReleases) {
         SCOPED_TRACE(ReleaseName(release));
-        const cli::RunOutcome outcome = PlayProjectText(project, release);
-        EXPECT_EQ(outcome.unsettled_frames, 0);
+        const application::RunOutcome outcome = PlayProjectText(project, release);
+        EXPECT_EQ(outcome.renders.unsettled_frames, 0);
         const std::vector<std::vector<double>> largest = LargestDifferences(outcome, own);
         for (std::size_t m = 0; m < largest.size(); ++m) {
             for (std::size_t v = 0; v < largest[m].size(); ++v) {
@@ -204,9 +204,9 @@ TEST(Rig, OfTwoInstancesOnOneVertexTheFirstDrivesAndTheOtherSaysSo) {
                              false};
     for (const std::string& release : kReleases) {
         SCOPED_TRACE(ReleaseName(release));
-        const cli::RunOutcome outcome = PlayProjectText(project, release);
+        const application::RunOutcome outcome = PlayProjectText(project, release);
         ASSERT_TRUE(outcome.result.report);
-        EXPECT_EQ(outcome.unsettled_frames, 0);
+        EXPECT_EQ(outcome.renders.unsettled_frames, 0);
         // From CC 2015 "Late" says it when its "Point" changes; in the
         // declared release at each frame it would have written.
         const std::vector<pf::Message>& messages = outcome.result.report->messages;
@@ -248,7 +248,7 @@ TEST(Rig, AnAnimatedMaskTheInstancesCannotFollowIsLeftUnmade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const cli::RunOutcome outcome = PlayProjectText(
+        const application::RunOutcome outcome = PlayProjectText(
             Project(c.masks, kMaker, R"({"execute": "Knotwell Maker"}, {"render": "all"})"), c.release);
         ASSERT_TRUE(outcome.result.report);
         const std::vector<pf::EffectDescription>& effects = outcome.result.layers.at(0).effects;

@@ -8,6 +8,8 @@
 namespace knotwell::expressions {
 namespace {
 
+using project::ControlRef;
+
 using Point = std::array<double, 2>;
 
 // One effect, "Knotwell 1", with "Index" (parameter 1) and "Point" (parameter 3).

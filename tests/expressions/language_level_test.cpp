@@ -12,6 +12,8 @@
 namespace knotwell::expressions {
 namespace {
 
+using project::ControlRef;
+
 constexpr const char* kLegacySignature = ", in the legacy ExtendScript engine (ECMAScript 3)";
 
 std::string FailureOf(ExpressionEngine& engine, const std::string& source, const ExpressionReaders& readers = {}) {

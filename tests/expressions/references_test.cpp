@@ -10,6 +10,8 @@
 namespace knotwell::expressions {
 namespace {
 
+using project::ControlRef;
+
 using Point = ExpressionPoint;
 
 // The layer's masks: "Own" (1) and "Other" (2), Other's path moved right

@@ -7,6 +7,7 @@
 namespace knotwell::expressions {
 namespace {
 
+using project::ControlRef;
 using project::Stream;
 using project::StreamValue;
 

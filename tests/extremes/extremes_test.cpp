@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/support/scene.h"
 
 namespace knotwell::test {

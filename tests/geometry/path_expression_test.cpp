@@ -18,9 +18,9 @@
 namespace knotwell {
 namespace {
 
-using expressions::ControlRef;
 using expressions::ExpressionPath;
 using expressions::ExpressionValue;
+using project::ControlRef;
 
 // One instance's controls as the expression reads them.
 struct Knot {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "headless_host/cli/project_file/description.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::project_file::testing {
 
@@ -13,7 +13,7 @@ std::string DocumentedExample();
 ProjectDescription ExpectedExample();
 
 // Short forms for building descriptions in tests.
-ControlSetting Control(ControlRef control, std::optional<ControlValue> value);
+ControlSetting Control(project::ControlRef control, std::optional<ControlValue> value);
 Step MakeStep(int layer, decltype(Step::action) action);
 
 }  // namespace knotwell::project_file::testing

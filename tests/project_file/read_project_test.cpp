@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "headless_host/cli/project_file/read_project.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/project_file/example_project.h"
 
 namespace knotwell::project_file {

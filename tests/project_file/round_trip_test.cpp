@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/project_file/write_project.h"
+#include "headless_host/project_file/read_project.h"
+#include "headless_host/project_file/write_project.h"
 #include "tests/project_file/example_project.h"
 
 namespace knotwell::project_file {

@@ -34,11 +34,11 @@
 #include <utility>
 #include <vector>
 
+#include "headless_host/application/run_project.h"
 #include "headless_host/check/fault_oracle.h"
 #include "headless_host/cli/progress.h"
-#include "headless_host/cli/project_file/read_project.h"
-#include "headless_host/cli/run_command.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/project_file/read_project.h"
 #include "tests/support/plugins.h"
 
 namespace knotwell::test {
@@ -149,7 +149,7 @@ RunView PlayRun(const pf::ProjectDescription& description, const host::FaultPlan
     RunView view;
     std::ostringstream quiet;
     cli::Progress progress(quiet, false);
-    cli::HostProbe probe;
+    application::HostProbe probe;
     probe.prepare = [&](host::Host& host) {
         host.faults() = faults;
         if (trace) host.calls().KeepTrace();
@@ -172,7 +172,8 @@ RunView PlayRun(const pf::ProjectDescription& description, const host::FaultPlan
         view.leaks = UnexcusedLeaks(host);
     };
     try {
-        cli::RunProject(description, PluginPath("Knotwell", host::Generation::kCurrent).parent_path(), progress, probe);
+        application::RunProject(description, PluginPath("Knotwell", host::Generation::kCurrent).parent_path(), progress,
+                                probe);
     } catch (const std::exception&) {
         // The tool stops with a message, as after a setup that failed.
         view.refused = true;

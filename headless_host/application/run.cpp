@@ -1,0 +1,40 @@
+#include "headless_host/application/run.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace knotwell::application {
+
+Run::Run(host::Host& host, RunProgress& progress, expressions::ExpressionLanguage language, RenderWriter write_render)
+    : host_(host),
+      project_(host.project()),
+      progress_(progress),
+      write_render_(std::move(write_render)) {
+    project_.UseExpressions(language);
+}
+
+void Run::Render(project::Layer& layer, int frame) {
+    const host::RenderResult result = project_.RenderFrame(layer, frame * project_.composition().time_step);
+    ++tally_.frames_rendered;
+    if (!result.settled) ++tally_.unsettled_frames;
+    for (const std::size_t effect : result.unsettling) {
+        const std::string name = project_.InstanceName(layer, layer.effects[effect]);
+        if (std::ranges::find(tally_.unsettling, name) == tally_.unsettling.end()) tally_.unsettling.push_back(name);
+    }
+    // An effect that answered a frame's commands with an error, as the
+    // host would show it in an error dialog.
+    for (const host::EffectFrame& effect : result.effects) {
+        if (effect.pass == result.passes && effect.frame.err() != PF_Err_NONE) {
+            ++tally_.failed_frames;
+            break;
+        }
+    }
+    const host::FrameImage* image = result.image ? &*result.image : nullptr;
+    captures_.Capture(project_, layer, frame, image);
+    if (image && write_render_) {
+        write_render_(project::LayerIndex(project_.composition(), layer), frame, *image);
+        ++tally_.frames_written;
+    }
+}
+
+}  // namespace knotwell::application
