@@ -26,7 +26,7 @@ public:
     // the mask is `at`, or leaves it still.
     using Animate = std::function<void(host::EffectInstance&, int v, const AEGP_MaskVertex& at)>;
 
-    Rig(int vertices, project::Ticks frames, const Animate& animate)
+    Rig(int vertices, model::Ticks frames, const Animate& animate)
         : circle_(Circle(vertices)),
           s_(host::Generation::kCurrent, test::kAllPlugins, frames),
           mask_(s_.AddMask(circle_)) {
@@ -42,7 +42,7 @@ public:
         HostCalls calls;
         for (auto _ : state) {
             state.PauseTiming();
-            mask_.outline = project::Stream(circle_);
+            mask_.outline = model::Stream(circle_);
             for (host::EffectInstance* fx : instances_) fx->effect().flags = AEGP_EffectFlags_ACTIVE;
             baker_->SetNumber(kBakerBake, test::kExecute);
             state.ResumeTiming();
@@ -59,22 +59,22 @@ public:
     }
 
 private:
-    project::MaskOutline circle_;
+    model::MaskOutline circle_;
     Scene s_;
-    project::Mask& mask_;
+    model::Mask& mask_;
     std::vector<host::EffectInstance*> instances_;
     host::EffectInstance* baker_ = nullptr;
 };
 
 // "Point" moves from the vertex by (20, -10) over the layer.
-void KeyPoint(host::EffectInstance& fx, project::Ticks last, const AEGP_MaskVertex& at) {
+void KeyPoint(host::EffectInstance& fx, model::Ticks last, const AEGP_MaskVertex& at) {
     fx.SetKeyframe(kKnotwellPoint, 0, AEGP_TwoDVal{at.x, at.y});
     fx.SetKeyframe(kKnotwellPoint, last, AEGP_TwoDVal{at.x + 20, at.y - 10});
 }
 
 void Bake(benchmark::State& state) {
     const int drivers = static_cast<int>(state.range(0));
-    const auto frames = static_cast<project::Ticks>(state.range(1));
+    const auto frames = static_cast<model::Ticks>(state.range(1));
     Rig rig(drivers, frames,
             [&](host::EffectInstance& fx, int, const AEGP_MaskVertex& at) { KeyPoint(fx, frames - 1, at); });
     rig.Run(state);
@@ -83,7 +83,7 @@ void Bake(benchmark::State& state) {
 void BakeStillRig(benchmark::State& state) {
     const int vertices = static_cast<int>(state.range(0));
     const int animated = static_cast<int>(state.range(1));
-    const auto frames = static_cast<project::Ticks>(state.range(2));
+    const auto frames = static_cast<model::Ticks>(state.range(2));
     // The animated ones spread over the mask.
     const int every = vertices / animated;
     Rig rig(vertices, frames, [&](host::EffectInstance& fx, int v, const AEGP_MaskVertex& at) {
@@ -94,12 +94,11 @@ void BakeStillRig(benchmark::State& state) {
 
 void BakeAnimatedRig(benchmark::State& state) {
     const int vertices = static_cast<int>(state.range(0));
-    const auto frames = static_cast<project::Ticks>(state.range(1));
-    const project::Ticks last = frames - 1;
+    const auto frames = static_cast<model::Ticks>(state.range(1));
+    const model::Ticks last = frames - 1;
     Rig rig(vertices, frames, [&](host::EffectInstance& fx, int, const AEGP_MaskVertex& at) {
         KeyPoint(fx, last, at);
-        const auto key = [&](PF_ParamIndex control, const project::StreamValue& first,
-                             const project::StreamValue& second) {
+        const auto key = [&](PF_ParamIndex control, const model::StreamValue& first, const model::StreamValue& second) {
             fx.SetKeyframe(control, 0, first);
             fx.SetKeyframe(control, last, second);
         };

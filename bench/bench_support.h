@@ -8,13 +8,13 @@
 #include <numbers>
 
 #include "headless_host/host.h"
-#include "headless_host/project/composition.h"
+#include "headless_host/model/composition.h"
 
 namespace knotwell::bench {
 
 // A closed circle of `vertices` vertices, each with short tangents.
-inline project::MaskOutline Circle(int vertices) {
-    project::MaskOutline circle;
+inline model::MaskOutline Circle(int vertices) {
+    model::MaskOutline circle;
     for (int v = 0; v < vertices; ++v) {
         const double a = 2 * std::numbers::pi * v / vertices;
         circle.vertices.push_back({100 + 80 * std::cos(a), 100 + 80 * std::sin(a), -5, 0, 5, 0});

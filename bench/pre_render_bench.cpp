@@ -20,9 +20,9 @@ enum class Link {
 
 void PreRender(benchmark::State& state, Link link) {
     const int count = static_cast<int>(state.range(0));
-    const project::MaskOutline circle = Circle(count);
+    const model::MaskOutline circle = Circle(count);
     Scene s;
-    project::Mask& mask = s.AddMask(circle);
+    model::Mask& mask = s.AddMask(circle);
     std::vector<host::EffectInstance*> instances;
     for (int v = 0; v < count; ++v) {
         host::EffectInstance& fx = s.ApplyDriver(0, v);
@@ -43,7 +43,7 @@ void PreRender(benchmark::State& state, Link link) {
     for (auto _ : state) {
         if (link == Link::kDriveChange) {
             state.PauseTiming();
-            mask.outline = project::Stream(circle);
+            mask.outline = model::Stream(circle);
             state.ResumeTiming();
         }
         calls.Time(s.host, render_all);

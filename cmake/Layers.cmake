@@ -44,7 +44,7 @@ knotwell_layer(maker PARTS maker MAY_INCLUDE vertex_editor baker)
 knotwell_layer(basics
   PARTS headless_host/generation.h headless_host/releases.h headless_host/releases.cpp)
 knotwell_layer(core PARTS headless_host/core MAY_INCLUDE basics)
-knotwell_layer(model PARTS headless_host/project MAY_INCLUDE basics core)
+knotwell_layer(model PARTS headless_host/model MAY_INCLUDE basics core)
 knotwell_layer(loading PARTS headless_host/loading MAY_INCLUDE basics core model)
 knotwell_layer(pixels PARTS headless_host/pixels MAY_INCLUDE basics core model)
 knotwell_layer(params PARTS headless_host/params MAY_INCLUDE basics core model)

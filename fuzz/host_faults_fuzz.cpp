@@ -49,8 +49,8 @@ host::FaultPlan DrawFaults(FuzzBytes& bytes) {
     return plan;
 }
 
-project::MaskOutline DrawOutline(FuzzBytes& bytes, long count) {
-    project::MaskOutline outline{{}, bytes.Bool()};
+model::MaskOutline DrawOutline(FuzzBytes& bytes, long count) {
+    model::MaskOutline outline{{}, bytes.Bool()};
     for (long i = 0; i < count; ++i) {
         auto c = [&] { return static_cast<double>(bytes.Int(-64, 128)); };
         outline.vertices.push_back({c(), c(), c() / 4, c() / 4, c() / 4, c() / 4});
@@ -58,7 +58,7 @@ project::MaskOutline DrawOutline(FuzzBytes& bytes, long count) {
     return outline;
 }
 
-void DrawMasks(FuzzBytes& bytes, host::Project& project, project::Layer& layer) {
+void DrawMasks(FuzzBytes& bytes, host::Project& project, model::Layer& layer) {
     for (long m = bytes.Int(0, 3); m > 0; --m) {
         const long count = bytes.Int(0, 6);
         const bool roto_bezier = bytes.Bool();
@@ -97,7 +97,7 @@ void Act(EffectInstance& instance) {
     }
 }
 
-void Play(FuzzBytes& bytes, host::Host& host, project::Layer& layer) {
+void Play(FuzzBytes& bytes, host::Host& host, model::Layer& layer) {
     host::Project& project = host.project();
     for (long step = bytes.Int(0, 10); step > 0; --step) {
         const long kind = bytes.Int(0, 3);
@@ -109,7 +109,7 @@ void Play(FuzzBytes& bytes, host::Host& host, project::Layer& layer) {
                 continue;
             }
             if (kind == 3 || layer.effects.empty()) {
-                project.RenderFrame(layer, static_cast<project::Ticks>(bytes.Int(0, layer.duration - 1)));
+                project.RenderFrame(layer, static_cast<model::Ticks>(bytes.Int(0, layer.duration - 1)));
                 continue;
             }
             EffectInstance* instance = project.InstanceOf(
@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::Host host(generation);
     host.faults() = fuzz::DrawFaults(bytes);
     for (const std::string_view name : test::kPluginNames) host.Load(test::PluginPath(name, generation)).GlobalSetup();
-    project::Layer& layer = host.project().AddLayer(
-        {.name = "Solid", .duration = static_cast<project::Ticks>(bytes.Int(1, 6))});
+    model::Layer& layer = host.project().AddLayer(
+        {.name = "Solid", .duration = static_cast<model::Ticks>(bytes.Int(1, 6))});
     fuzz::DrawMasks(bytes, host.project(), layer);
     fuzz::Play(bytes, host, layer);
     host.Shutdown();

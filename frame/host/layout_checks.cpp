@@ -19,9 +19,11 @@ constexpr std::size_t OnTarget(std::size_t x64, std::size_t x86) { return k64Bit
 
 }  // namespace
 
-#define KNOTWELL_MEMBER_FACT(record, member, x64, x86)                                                               \
-    static_assert(offsetof(record, member) == OnTarget(x64, x86), #record "." #member " is not where the host puts " \
-                                                                                      "it");
+// clang-format off
+#define KNOTWELL_MEMBER_FACT(record, member, x64, x86) \
+    static_assert(offsetof(record, member) == OnTarget(x64, x86), \
+                  #record "." #member " is not where the host puts it");
+// clang-format on
 #define KNOTWELL_SIZE_FACT(record, x64, x86) \
     static_assert(sizeof(record) == OnTarget(x64, x86), "sizeof " #record " differs from the host's");
 #define KNOTWELL_SLOT_FACT(table, function, slot)                      \

@@ -9,7 +9,7 @@ namespace knotwell::application {
 namespace {
 
 void SetValue(host::Project& project, host::EffectInstance& instance, PF_ParamIndex index,
-              const project::StreamValue& value, Change change) {
+              const model::StreamValue& value, Change change) {
     if (change == Change::kQuiet) {
         project.SetValue(instance.Target(index), project.LayerTimeNow(instance.layer()), value);
     } else {
@@ -48,7 +48,7 @@ void ApplySetting(Run& run, host::EffectInstance& instance, const project_file::
             project_file::FieldPath(setting.path.text, "keyframes"),
             "\"" + ControlLabel(instance, index) + "\" holds one value for the whole layer and cannot have keyframes");
     }
-    const project::Ticks step = run.project().composition().time_step;
+    const model::Ticks step = run.project().composition().time_step;
     for (const project_file::ControlKeyframe& key : setting.keyframes) {
         instance.SetKeyframe(index, key.frame * step,
                              StreamValueOf(def, key.value, project_file::FieldPath(key.path.text, "value"), place));

@@ -78,15 +78,15 @@ double NamedItem(const std::vector<std::string>& names, const project_file::Cont
     return *number;
 }
 
-std::vector<std::string> LayerNames(const project::Composition& comp) {
+std::vector<std::string> LayerNames(const model::Composition& comp) {
     std::vector<std::string> names;
-    for (const project::Layer& layer : comp.layers) names.push_back(layer.name);
+    for (const model::Layer& layer : comp.layers) names.push_back(layer.name);
     return names;
 }
 
-std::vector<std::string> MaskNames(const project::Layer& layer) {
+std::vector<std::string> MaskNames(const model::Layer& layer) {
     std::vector<std::string> names;
-    for (const project::Mask& mask : layer.masks) names.push_back(mask.name);
+    for (const model::Mask& mask : layer.masks) names.push_back(mask.name);
     return names;
 }
 
@@ -108,7 +108,7 @@ AEGP_ColorVal Color(const project_file::ControlValue& value, const std::string& 
 
 }  // namespace
 
-PF_ParamIndex ResolveControl(host::EffectInstance& instance, const project::ControlRef& ref, const std::string& path) {
+PF_ParamIndex ResolveControl(host::EffectInstance& instance, const model::ControlRef& ref, const std::string& path) {
     std::string error;
     const std::optional<PF_ParamIndex> index = FindControl(instance, ref, &error);
     if (!index) throw RunError(path, error);
@@ -125,8 +125,8 @@ std::vector<std::string> PopupItems(const PF_ParamDef& def) {
 namespace {
 
 // The file's value in the control's shape and declared range.
-project::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                 const std::string& path, const ControlPlace& place) {
+model::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::ControlValue& value, const std::string& path,
+                               const ControlPlace& place) {
     switch (def.param_type) {
         case PF_Param_SLIDER:
             return Ranged(value, path, def.u.sd.valid_min, def.u.sd.valid_max, true);
@@ -163,9 +163,9 @@ project::StreamValue ShapedValue(const PF_ParamDef& def, const project_file::Con
 
 }  // namespace
 
-project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                   const std::string& path, const ControlPlace& place) {
-    project::StreamValue stream_value = ShapedValue(def, value, path, place);
+model::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
+                                 const std::string& path, const ControlPlace& place) {
+    model::StreamValue stream_value = ShapedValue(def, value, path, place);
     if (const std::optional<std::string> problem = FixedRangeProblem(def, stream_value, place.comp)) {
         throw RunError(path, *problem);
     }
@@ -179,7 +179,7 @@ host::FlatBytes ArbitraryBytesOf(const project_file::ControlValue& value, const 
     return *bytes;
 }
 
-project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value,
+project_file::ControlValue FileValueOf(const PF_ParamDef& def, const model::StreamValue& value,
                                        const ControlPlace& place) {
     if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) return project_file::Point{point->x, point->y};
     if (const auto* point = std::get_if<AEGP_ThreeDVal>(&value)) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_host/project_file/description.h"
 #include "headless_host/evaluation/control_names.h"
+#include "headless_host/project_file/description.h"
 
 namespace knotwell::application {
 
@@ -20,7 +20,7 @@ using host::FixedRangeProblem;
 
 // The index of the control `ref` names (host::FindControl), with RunError
 // at `path` when there is none.
-PF_ParamIndex ResolveControl(host::EffectInstance& instance, const project::ControlRef& ref, const std::string& path);
+PF_ParamIndex ResolveControl(host::EffectInstance& instance, const model::ControlRef& ref, const std::string& path);
 
 // The items of a popup, first item first.
 std::vector<std::string> PopupItems(const PF_ParamDef& def);
@@ -28,22 +28,22 @@ std::vector<std::string> PopupItems(const PF_ParamDef& def);
 // Where a control's effect sits: the composition whose layers a layer
 // control names, the layer whose masks a path control names.
 struct ControlPlace {
-    const project::Composition& comp;
-    const project::Layer& layer;
+    const model::Composition& comp;
+    const model::Layer& layer;
 };
 
 // A file's value as the control's stream holds it; RunError at `path` when
 // its shape or range does not fit the control, at the composition's
 // resolution (see FixedRangeProblem).
-project::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
-                                   const std::string& path, const ControlPlace& place);
+model::StreamValue StreamValueOf(const PF_ParamDef& def, const project_file::ControlValue& value,
+                                 const std::string& path, const ControlPlace& place);
 // An arbitrary-data control's value: the bytes its hex digits give;
 // RunError at `path` for any other value.
 host::FlatBytes ArbitraryBytesOf(const project_file::ControlValue& value, const std::string& path);
 
 // A stream's value as a file writes it (not an arbitrary-data control's:
 // its value is the plug-in's to flatten).
-project_file::ControlValue FileValueOf(const PF_ParamDef& def, const project::StreamValue& value,
+project_file::ControlValue FileValueOf(const PF_ParamDef& def, const model::StreamValue& value,
                                        const ControlPlace& place);
 
 }  // namespace knotwell::application

@@ -6,9 +6,9 @@
 
 namespace knotwell::application {
 
-host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer, const project_file::EffectRef& ref,
+host::EffectInstance& FindInstance(host::Project& project, model::Layer& layer, const project_file::EffectRef& ref,
                                    const std::string& path) {
-    const project::Effect* effect = nullptr;
+    const model::Effect* effect = nullptr;
     if (const int* position = std::get_if<int>(&ref)) {
         const auto count = static_cast<int>(layer.effects.size());
         if (*position >= count) {

@@ -12,7 +12,7 @@
 namespace knotwell::application {
 
 // RunError at `path` when there is none.
-host::EffectInstance& FindInstance(host::Project& project, project::Layer& layer, const project_file::EffectRef& ref,
+host::EffectInstance& FindInstance(host::Project& project, model::Layer& layer, const project_file::EffectRef& ref,
                                    const std::string& path);
 
 }  // namespace knotwell::application

@@ -18,8 +18,8 @@
 namespace knotwell::application {
 namespace {
 
-project::MaskOutline Outline(const std::vector<project_file::Vertex>& vertices, bool open) {
-    project::MaskOutline outline{{}, open};
+model::MaskOutline Outline(const std::vector<project_file::Vertex>& vertices, bool open) {
+    model::MaskOutline outline{{}, open};
     for (const project_file::Vertex& v : vertices) {
         outline.vertices.push_back({v.position.x, v.position.y, v.in.x, v.in.y, v.out.x, v.out.y});
     }
@@ -27,7 +27,7 @@ project::MaskOutline Outline(const std::vector<project_file::Vertex>& vertices, 
 }
 
 // A path expression, from the release that has them on.
-void AddMaskExpression(Run& run, project::Layer& layer, project::Mask& mask,
+void AddMaskExpression(Run& run, model::Layer& layer, model::Mask& mask,
                        const project_file::MaskDescription& description) {
     if (!description.expression || description.expression->empty()) return;
     const host::InterfaceVersion release = run.host().release();
@@ -39,13 +39,13 @@ void AddMaskExpression(Run& run, project::Layer& layer, project::Mask& mask,
     run.project().expressions().BindMask(layer, mask, *description.expression);
 }
 
-void AddMask(Run& run, project::Layer& layer, const project_file::MaskDescription& description) {
-    project::Mask* mask = nullptr;
+void AddMask(Run& run, model::Layer& layer, const project_file::MaskDescription& description) {
+    model::Mask* mask = nullptr;
     if (description.keyframes.empty()) {
         mask = &run.project().AddMask(layer, Outline(description.vertices, description.open), description.roto_bezier);
     } else {
-        const project::Ticks step = run.project().composition().time_step;
-        std::map<project::Ticks, project::MaskOutline> keys;
+        const model::Ticks step = run.project().composition().time_step;
+        std::map<model::Ticks, model::MaskOutline> keys;
         for (const project_file::MaskKeyframe& key : description.keyframes) {
             keys[key.frame * step] = Outline(key.vertices, description.open);
         }
@@ -68,14 +68,14 @@ std::filesystem::path Utf8Path(const std::string& name) { return std::u8string(n
 
 // The layer's pixels; a picture is read from its file, RunError naming the
 // project's place when it cannot be.
-project::LayerPixels LayerPixels(RunProgress& progress, const project_file::LayerPixelsDescription& pixels,
-                                 const std::string& folder, const std::string& path) {
+model::LayerPixels LayerPixels(RunProgress& progress, const project_file::LayerPixelsDescription& pixels,
+                               const std::string& folder, const std::string& path) {
     if (const auto* solid = std::get_if<project_file::SolidColour>(&pixels)) {
-        project::SolidPixels colour;
+        model::SolidPixels colour;
         for (std::size_t c = 0; c < colour.rgba.size(); ++c) colour.rgba[c] = static_cast<std::uint8_t>(solid->rgba[c]);
         return colour;
     }
-    if (std::holds_alternative<project_file::TestPattern>(pixels)) return project::PatternPixels{};
+    if (std::holds_alternative<project_file::TestPattern>(pixels)) return model::PatternPixels{};
     const std::filesystem::path file = Utf8Path(folder) / Utf8Path(std::get<project_file::PictureFile>(pixels).name);
     const std::string where = project_file::FieldPath(project_file::FieldPath(path, "pixels"), "png");
     try {
@@ -89,7 +89,7 @@ project::LayerPixels LayerPixels(RunProgress& progress, const project_file::Laye
 
 }  // namespace
 
-host::EffectInstance& AddEffect(Run& run, project::Layer& layer, const project_file::EffectDescription& description,
+host::EffectInstance& AddEffect(Run& run, model::Layer& layer, const project_file::EffectDescription& description,
                                 Arrival arrival) {
     const std::string& path = description.path.text;
     if (run.host().TypeNamed(description.display_name) == nullptr) {
@@ -117,7 +117,7 @@ host::EffectInstance& AddEffect(Run& run, project::Layer& layer, const project_f
 
 void OpenProject(Run& run, const project_file::ProjectDescription& description) {
     const project_file::CompositionDescription& comp_description = description.composition;
-    project::Composition& comp = run.project().composition();
+    model::Composition& comp = run.project().composition();
     comp.name = comp_description.name;
     comp.width = comp_description.width;
     comp.height = comp_description.height;
@@ -129,25 +129,25 @@ void OpenProject(Run& run, const project_file::ProjectDescription& description) 
     comp.bit_depth = comp_description.bit_depth;
 
     // Pictures first, each read with a progress of its own.
-    std::vector<project::LayerPixels> pixels;
+    std::vector<model::LayerPixels> pixels;
     long items = 0;
     for (const project_file::LayerDescription& layer : description.layers) {
         pixels.push_back(layer.pixels
                              ? LayerPixels(run.progress(), *layer.pixels, description.folder.text, layer.path.text)
-                             : project::LayerPixels{});
+                             : model::LayerPixels{});
         items += 1 + static_cast<long>(layer.masks.size() + layer.effects.size());
     }
     run.progress().Start("building the project (layers, masks and effects)", items);
     // Every layer and mask before the effects: a layer control may name a
     // layer further down.
-    std::vector<project::Layer*> layers;
+    std::vector<model::Layer*> layers;
     for (std::size_t i = 0; i < description.layers.size(); ++i) {
         const project_file::LayerDescription& layer_description = description.layers[i];
-        project::Layer& layer = run.project().AddLayer({.name = layer_description.name,
-                                                        .width = layer_description.width,
-                                                        .height = layer_description.height,
-                                                        .start = layer_description.start * comp.time_step,
-                                                        .duration = layer_description.duration * comp.time_step});
+        model::Layer& layer = run.project().AddLayer({.name = layer_description.name,
+                                                      .width = layer_description.width,
+                                                      .height = layer_description.height,
+                                                      .start = layer_description.start * comp.time_step,
+                                                      .duration = layer_description.duration * comp.time_step});
         layer.pixels = std::move(pixels[i]);
         layers.push_back(&layer);
         run.progress().Advance();

@@ -23,7 +23,7 @@ enum class Arrival {
 
 // Applies the effect after the layer's others, with its name, active flag
 // and controls; an opened one is set up again before it shows them.
-host::EffectInstance& AddEffect(Run& run, project::Layer& layer, const project_file::EffectDescription& description,
+host::EffectInstance& AddEffect(Run& run, model::Layer& layer, const project_file::EffectDescription& description,
                                 Arrival arrival);
 
 }  // namespace knotwell::application

@@ -3,8 +3,8 @@
 namespace knotwell::application {
 namespace {
 
-picture::PictureMask EmptyMask(const project::Mask& mask) {
-    const project::MaskOutline outline = ShapeAt(mask, 0);
+picture::PictureMask EmptyMask(const model::Mask& mask) {
+    const model::MaskOutline outline = ShapeAt(mask, 0);
     return {mask.name, outline.open, {}, std::vector<bool>(outline.vertices.size(), false)};
 }
 
@@ -14,7 +14,7 @@ void AddDriven(std::vector<bool>& marks, const std::vector<bool>& driven) {
     for (std::size_t v = 0; v < driven.size(); ++v) marks[v] = marks[v] || driven[v];
 }
 
-picture::PicturePanel LivePanel(const project::Layer& layer, const RenderCaptures& captures) {
+picture::PicturePanel LivePanel(const model::Layer& layer, const RenderCaptures& captures) {
     const std::map<int, std::vector<MaskShot>>& frames = captures.Frames(layer);
     picture::PicturePanel panel{"Live (as rendered)", {}, {}};
     for (const auto& entry : frames) panel.images.push_back(captures.Thumbnail(layer, entry.first));
@@ -30,11 +30,11 @@ picture::PicturePanel LivePanel(const project::Layer& layer, const RenderCapture
 }
 
 // The masks as the project holds them now, at each of the frames.
-picture::PicturePanel ProjectPanel(const host::Project& project, const project::Layer& layer,
+picture::PicturePanel ProjectPanel(const host::Project& project, const model::Layer& layer,
                                    const std::vector<int>& frames, std::string title) {
     picture::PicturePanel panel{std::move(title), {}, {}};
-    for (const project::Mask& mask : layer.masks) panel.masks.push_back(EmptyMask(mask));
-    const project::Ticks step = project.composition().time_step;
+    for (const model::Mask& mask : layer.masks) panel.masks.push_back(EmptyMask(mask));
+    const model::Ticks step = project.composition().time_step;
     for (const int frame : frames) {
         const std::vector<std::vector<bool>> driven = DrivenVertices(project, layer, frame * step);
         for (std::size_t m = 0; m < layer.masks.size(); ++m) {
@@ -47,7 +47,7 @@ picture::PicturePanel ProjectPanel(const host::Project& project, const project::
 
 }  // namespace
 
-picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const RenderCaptures& captures,
+picture::Picture BuildPicture(const host::Project& project, const model::Layer& layer, const RenderCaptures& captures,
                               const std::string& title) {
     picture::Picture picture{title, static_cast<double>(layer.width), static_cast<double>(layer.height), {}, {}};
     const std::map<int, std::vector<MaskShot>>& live = captures.Frames(layer);

@@ -11,7 +11,7 @@
 
 namespace knotwell::application {
 
-picture::Picture BuildPicture(const host::Project& project, const project::Layer& layer, const RenderCaptures& captures,
+picture::Picture BuildPicture(const host::Project& project, const model::Layer& layer, const RenderCaptures& captures,
                               const std::string& title);
 
 }  // namespace knotwell::application

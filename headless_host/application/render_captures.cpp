@@ -18,14 +18,14 @@ constexpr int kThumbnailHeight = 640;
 const std::map<int, std::vector<MaskShot>> kNoFrames;
 const std::map<int, RenderShapes> kNoShapes;
 
-long Whole(const host::EffectInstance& instance, PF_ParamIndex index, project::Ticks time) {
+long Whole(const host::EffectInstance& instance, PF_ParamIndex index, model::Ticks time) {
     return std::lround(std::get<double>(instance.Control(index, time)));
 }
 
 }  // namespace
 
-void RenderCaptures::Capture(const host::Project& project, const project::Layer& layer, int frame,
-                             const host::FrameImage* image) {
+void RenderCaptures::Capture(const host::Project& project, const model::Layer& layer, int frame,
+                             const host::RenderedImage* image) {
     LayerCaptures& captures = layers_[&layer];
     if (captures.baked || frame < 0) return;
     if (captures.seen.size() <= static_cast<std::size_t>(frame))
@@ -40,9 +40,9 @@ void RenderCaptures::Capture(const host::Project& project, const project::Layer&
     // the first that does not fit.
     const bool shapes = captures.shapes.contains(frame) || !shapes_full_;
     if (!captures.Keeps(frame) && !shapes) return captures.Thin();
-    const project::Ticks time = frame * project.composition().time_step;
-    std::vector<project::MaskOutline> outlines;
-    for (const project::Mask& mask : layer.masks) outlines.push_back(ShapeAt(mask, time));
+    const model::Ticks time = frame * project.composition().time_step;
+    std::vector<model::MaskOutline> outlines;
+    for (const model::Mask& mask : layer.masks) outlines.push_back(ShapeAt(mask, time));
     if (shapes) KeepShapes(captures, frame, outlines);
     if (!captures.Keeps(frame)) return captures.Thin();
     const std::vector<std::vector<bool>> driven = DrivenVertices(project, layer, time);
@@ -50,13 +50,13 @@ void RenderCaptures::Capture(const host::Project& project, const project::Layer&
     shots.clear();
     for (std::size_t m = 0; m < outlines.size(); ++m) shots.push_back({std::move(outlines[m]), driven[m]});
     if (image) {
-        const host::FrameImage small = host::Shrunk(*image, kThumbnailWidth, kThumbnailHeight);
+        const host::RenderedImage small = host::Shrunk(*image, kThumbnailWidth, kThumbnailHeight);
         captures.thumbnails[frame] = picture::EncodePng(small.width, small.height, small.rgba.data());
     }
     captures.Thin();
 }
 
-void RenderCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::vector<project::MaskOutline>& outlines) {
+void RenderCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::vector<model::MaskOutline>& outlines) {
     const auto values = [](const RenderShapes& shapes) {
         std::size_t count = 0;
         for (const std::vector<double>& mask : shapes) count += mask.size();
@@ -67,7 +67,7 @@ void RenderCaptures::KeepShapes(LayerCaptures& captures, int frame, const std::v
         captures.shapes.erase(kept);
     }
     RenderShapes shapes;
-    for (const project::MaskOutline& outline : outlines) {
+    for (const model::MaskOutline& outline : outlines) {
         std::vector<double>& numbers = shapes.emplace_back();
         numbers.reserve(outline.vertices.size() * 6);
         for (const AEGP_MaskVertex& v : outline.vertices) {
@@ -93,44 +93,44 @@ void RenderCaptures::LayerCaptures::Thin() {
     }
 }
 
-std::size_t RenderCaptures::FrameCount(const project::Layer& layer) const {
+std::size_t RenderCaptures::FrameCount(const model::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? 0 : found->second.count;
 }
 
-bool RenderCaptures::Baked(const project::Layer& layer) const {
+bool RenderCaptures::Baked(const model::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found != layers_.end() && found->second.baked;
 }
 
-const std::map<int, std::vector<MaskShot>>& RenderCaptures::Frames(const project::Layer& layer) const {
+const std::map<int, std::vector<MaskShot>>& RenderCaptures::Frames(const model::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? kNoFrames : found->second.frames;
 }
 
-const std::map<int, RenderShapes>& RenderCaptures::Shapes(const project::Layer& layer) const {
+const std::map<int, RenderShapes>& RenderCaptures::Shapes(const model::Layer& layer) const {
     const auto found = layers_.find(&layer);
     return found == layers_.end() ? kNoShapes : found->second.shapes;
 }
 
-std::string RenderCaptures::Thumbnail(const project::Layer& layer, int frame) const {
+std::string RenderCaptures::Thumbnail(const model::Layer& layer, int frame) const {
     const auto found = layers_.find(&layer);
     if (found == layers_.end()) return {};
     const auto thumbnail = found->second.thumbnails.find(frame);
     return thumbnail == found->second.thumbnails.end() ? std::string() : thumbnail->second;
 }
 
-project::MaskOutline ShapeAt(const project::Mask& mask, project::Ticks time) {
-    return std::get<project::MaskOutline>(mask.outline.ValueAfterExpressionAt(time));
+model::MaskOutline ShapeAt(const model::Mask& mask, model::Ticks time) {
+    return std::get<model::MaskOutline>(mask.outline.ValueAfterExpressionAt(time));
 }
 
-std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const project::Layer& layer,
-                                              project::Ticks time) {
+std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const model::Layer& layer,
+                                              model::Ticks time) {
     std::vector<std::vector<bool>> driven;
-    for (const project::Mask& mask : layer.masks) {
+    for (const model::Mask& mask : layer.masks) {
         driven.emplace_back(ShapeAt(mask, time).vertices.size(), false);
     }
-    for (const project::Effect& effect : layer.effects) {
+    for (const model::Effect& effect : layer.effects) {
         const host::EffectInstance* instance = project.InstanceOf(effect);
         if (effect.name != kKnotwell || (effect.flags & AEGP_EffectFlags_ACTIVE) == 0 || instance == nullptr ||
             instance->num_params() <= kKnotwellOn || Whole(*instance, kKnotwellOn, time) == 0) {

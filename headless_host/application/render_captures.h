@@ -27,7 +27,7 @@ namespace knotwell::application {
 using RenderShapes = std::vector<std::vector<double>>;
 
 struct MaskShot {
-    project::MaskOutline outline;
+    model::MaskOutline outline;
     std::vector<bool> driven;  // per vertex
 };
 
@@ -39,19 +39,19 @@ public:
     // The layer's masks at layer frame `frame` as they are now, unless the
     // layer has been baked; a frame rendered again replaces its shapes.
     // With the rendered image, a small copy of it is kept for the picture.
-    void Capture(const host::Project& project, const project::Layer& layer, int frame,
-                 const host::FrameImage* image = nullptr);
-    void MarkBaked(const project::Layer& layer) { layers_[&layer].baked = true; }
-    bool Baked(const project::Layer& layer) const;
+    void Capture(const host::Project& project, const model::Layer& layer, int frame,
+                 const host::RenderedImage* image = nullptr);
+    void MarkBaked(const model::Layer& layer) { layers_[&layer].baked = true; }
+    bool Baked(const model::Layer& layer) const;
     // The frames kept, each with the shots of every mask in mask order.
-    const std::map<int, std::vector<MaskShot>>& Frames(const project::Layer& layer) const;
+    const std::map<int, std::vector<MaskShot>>& Frames(const model::Layer& layer) const;
     // The small copy of a kept frame's image as PNG bytes; empty for none.
-    std::string Thumbnail(const project::Layer& layer, int frame) const;
+    std::string Thumbnail(const model::Layer& layer, int frame) const;
     // How many frames were captured (each once, however often rendered).
-    std::size_t FrameCount(const project::Layer& layer) const;
+    std::size_t FrameCount(const model::Layer& layer) const;
     // Every captured frame's shapes that fit in kKeptShapeValues, by frame;
     // FrameCount less their number were left out.
-    const std::map<int, RenderShapes>& Shapes(const project::Layer& layer) const;
+    const std::map<int, RenderShapes>& Shapes(const model::Layer& layer) const;
 
 private:
     struct LayerCaptures {
@@ -68,20 +68,20 @@ private:
         bool Keeps(int frame) const { return frame % step == 0 || frame == first || frame == last; }
         void Thin();
     };
-    void KeepShapes(LayerCaptures& captures, int frame, const std::vector<project::MaskOutline>& outlines);
+    void KeepShapes(LayerCaptures& captures, int frame, const std::vector<model::MaskOutline>& outlines);
 
-    std::map<const project::Layer*, LayerCaptures> layers_;
+    std::map<const model::Layer*, LayerCaptures> layers_;
     std::size_t shape_values_ = 0;  // kept in every layer's shapes
     bool shapes_full_ = false;      // a frame's shapes did not fit
 };
 
 // The mask's shape as the user sees it at layer time `time`: after its
 // path's expression.
-project::MaskOutline ShapeAt(const project::Mask& mask, project::Ticks time);
+model::MaskOutline ShapeAt(const model::Mask& mask, model::Ticks time);
 
 // Per mask of the layer, per vertex: whether an active Knotwell instance
 // with "ON" set links it at layer time `time`.
-std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const project::Layer& layer,
-                                              project::Ticks time);
+std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const model::Layer& layer,
+                                              model::Ticks time);
 
 }  // namespace knotwell::application

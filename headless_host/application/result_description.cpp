@@ -12,7 +12,7 @@ namespace {
 
 namespace pf = project_file;
 
-std::vector<pf::Vertex> Vertices(const project::MaskOutline& outline) {
+std::vector<pf::Vertex> Vertices(const model::MaskOutline& outline) {
     std::vector<pf::Vertex> vertices;
     for (const AEGP_MaskVertex& v : outline.vertices) {
         vertices.push_back({{v.x, v.y}, {v.tan_in_x, v.tan_in_y}, {v.tan_out_x, v.tan_out_y}});
@@ -20,17 +20,17 @@ std::vector<pf::Vertex> Vertices(const project::MaskOutline& outline) {
     return vertices;
 }
 
-int Frame(project::Ticks time, project::Ticks step) { return static_cast<int>(time / step); }
+int Frame(model::Ticks time, model::Ticks step) { return static_cast<int>(time / step); }
 
-pf::MaskDescription DescribeMask(const project::Mask& mask, project::Ticks step) {
-    const project::Stream& stream = mask.outline;
+pf::MaskDescription DescribeMask(const model::Mask& mask, model::Ticks step) {
+    const model::Stream& stream = mask.outline;
     pf::MaskDescription description;
     description.name = mask.name;
-    description.open = std::get<project::MaskOutline>(stream.ValueAt(0)).open;
+    description.open = std::get<model::MaskOutline>(stream.ValueAt(0)).open;
     description.roto_bezier = mask.roto_bezier;
-    if (!stream.IsKeyframed()) description.vertices = Vertices(std::get<project::MaskOutline>(stream.ValueAt(0)));
+    if (!stream.IsKeyframed()) description.vertices = Vertices(std::get<model::MaskOutline>(stream.ValueAt(0)));
     for (const auto& [time, value] : stream.Keys()) {
-        description.keyframes.push_back({Frame(time, step), Vertices(std::get<project::MaskOutline>(value))});
+        description.keyframes.push_back({Frame(time, step), Vertices(std::get<model::MaskOutline>(value))});
     }
     if (stream.HasExpression() && !stream.ExpressionSource().empty())
         description.expression = stream.ExpressionSource();
@@ -48,12 +48,12 @@ std::optional<pf::ControlValue> ArbitraryValue(host::EffectInstance& instance, P
 
 pf::ControlSetting DescribeControl(const Run& run, host::EffectInstance& instance, PF_ParamIndex index) {
     const PF_ParamDef& def = instance.Definition(index);
-    const project::Stream& stream = instance.Stream(index);
-    const project::Ticks step = run.project().composition().time_step;
+    const model::Stream& stream = instance.Stream(index);
+    const model::Ticks step = run.project().composition().time_step;
     const ControlPlace place{run.project().composition(), instance.layer()};
     pf::ControlSetting setting;
     const std::string label = ControlLabel(instance, index);
-    setting.control = label == std::to_string(index) ? project::ControlRef{index} : project::ControlRef{label};
+    setting.control = label == std::to_string(index) ? model::ControlRef{index} : model::ControlRef{label};
     if (def.param_type == PF_Param_ARBITRARY_DATA) {
         setting.value = ArbitraryValue(instance, index);
     } else if (!stream.IsKeyframed()) {
@@ -68,7 +68,7 @@ pf::ControlSetting DescribeControl(const Run& run, host::EffectInstance& instanc
     return setting;
 }
 
-pf::EffectDescription DescribeEffect(const Run& run, const project::Layer& layer, const project::Effect& effect) {
+pf::EffectDescription DescribeEffect(const Run& run, const model::Layer& layer, const model::Effect& effect) {
     pf::EffectDescription description;
     description.display_name = effect.name;
     description.instance_name = run.project().InstanceName(layer, effect);
@@ -94,23 +94,23 @@ std::vector<std::string> Lines(const std::string& text) {
 pf::ProjectDescription DescribeProject(const Run& run, const pf::CompositionDescription& composition) {
     pf::ProjectDescription description;
     description.composition = composition;
-    const project::Ticks step = run.project().composition().time_step;
-    for (const project::Layer& layer : run.project().composition().layers) {
+    const model::Ticks step = run.project().composition().time_step;
+    for (const model::Layer& layer : run.project().composition().layers) {
         pf::LayerDescription& out = description.layers.emplace_back();
         out.name = layer.name;
         out.width = layer.width;
         out.height = layer.height;
         out.start = Frame(layer.start, step);
         out.duration = Frame(layer.duration, step);
-        for (const project::Mask& mask : layer.masks) out.masks.push_back(DescribeMask(mask, step));
-        for (const project::Effect& effect : layer.effects) out.effects.push_back(DescribeEffect(run, layer, effect));
+        for (const model::Mask& mask : layer.masks) out.masks.push_back(DescribeMask(mask, step));
+        for (const model::Effect& effect : layer.effects) out.effects.push_back(DescribeEffect(run, layer, effect));
     }
     return description;
 }
 
 std::vector<pf::RenderedLayer> DescribeShapes(const Run& run) {
     std::vector<pf::RenderedLayer> layers;
-    for (const project::Layer& layer : run.project().composition().layers) {
+    for (const model::Layer& layer : run.project().composition().layers) {
         pf::RenderedLayer& out = layers.emplace_back();
         out.name = layer.name;
         const std::map<int, RenderShapes>& shapes = run.captures().Shapes(layer);

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace pf = project_file;
 
 RenderWriter RenderFilesIn(OutputFolder& out) {
-    return [&out](std::size_t layer, int frame, const host::FrameImage& image) {
+    return [&out](std::size_t layer, int frame, const host::RenderedImage& image) {
         out.WriteRender(layer, frame, picture::EncodePng(image.width, image.height, image.rgba.data()));
     };
 }

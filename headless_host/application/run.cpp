@@ -6,14 +6,11 @@
 namespace knotwell::application {
 
 Run::Run(host::Host& host, RunProgress& progress, expressions::ExpressionLanguage language, RenderWriter write_render)
-    : host_(host),
-      project_(host.project()),
-      progress_(progress),
-      write_render_(std::move(write_render)) {
+    : host_(host), project_(host.project()), progress_(progress), write_render_(std::move(write_render)) {
     project_.UseExpressions(language);
 }
 
-void Run::Render(project::Layer& layer, int frame) {
+void Run::Render(model::Layer& layer, int frame) {
     const host::RenderResult result = project_.RenderFrame(layer, frame * project_.composition().time_step);
     ++tally_.frames_rendered;
     if (!result.settled) ++tally_.unsettled_frames;
@@ -29,10 +26,10 @@ void Run::Render(project::Layer& layer, int frame) {
             break;
         }
     }
-    const host::FrameImage* image = result.image ? &*result.image : nullptr;
+    const host::RenderedImage* image = result.image ? &*result.image : nullptr;
     captures_.Capture(project_, layer, frame, image);
     if (image && write_render_) {
-        write_render_(project::LayerIndex(project_.composition(), layer), frame, *image);
+        write_render_(model::LayerIndex(project_.composition(), layer), frame, *image);
         ++tally_.frames_written;
     }
 }

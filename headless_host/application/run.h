@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "headless_host/application/render_captures.h"
-#include "headless_host/expressions/expression_language.h"
 #include "headless_host/application/run_progress.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/expressions/expression_language.h"
 #include "headless_host/host.h"
 
 namespace knotwell::application {
 
 // Where the rendered image of a frame of a layer with pixels goes: the
 // layer's position (from 0), its frame, the image.
-using RenderWriter = std::function<void(std::size_t layer, int frame, const host::FrameImage& image)>;
+using RenderWriter = std::function<void(std::size_t layer, int frame, const host::RenderedImage& image)>;
 
 // What the renders of a run came to, as its summary tells.
 struct RenderTally {
@@ -53,10 +53,10 @@ public:
 
     // Layer frame `frame` rendered until it settles, counted, its shapes
     // and image captured and the image written.
-    void Render(project::Layer& layer, int frame);
+    void Render(model::Layer& layer, int frame);
     // The live shapes of the layer end: what follows is the baked
     // keyframes' business.
-    void MarkBaked(const project::Layer& layer) { captures_.MarkBaked(layer); }
+    void MarkBaked(const model::Layer& layer) { captures_.MarkBaked(layer); }
 
     host::Host& host() const { return host_; }
     host::Project& project() const { return project_; }

@@ -40,7 +40,7 @@ std::vector<host::InstalledEffect> FindPlugins(const fs::path& folder) {
 // applied, which no UI command has reached yet.
 void ShowEffectControls(host::Project& project, RunProgress& progress) {
     progress.Start("showing the effect controls");
-    for (project::Layer& layer : project.composition().layers) {
+    for (model::Layer& layer : project.composition().layers) {
         for (std::size_t i = 0; i < layer.effects.size(); ++i) {
             if (host::EffectInstance* instance = project.InstanceOf(layer.effects[i])) instance->UpdateParamsUi();
             progress.Advance();
@@ -66,9 +66,9 @@ expressions::ExpressionLanguage ProjectLanguage(const pf::ProjectDescription& de
 // One picture per layer, of what the plug-ins did to its masks.
 std::vector<picture::Picture> Pictures(const Run& run, RunProgress& progress) {
     std::vector<picture::Picture> pictures;
-    const project::Composition& comp = run.project().composition();
+    const model::Composition& comp = run.project().composition();
     progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
-    for (const project::Layer& layer : comp.layers) {
+    for (const model::Layer& layer : comp.layers) {
         const std::string title = "\"" + comp.name + "\", layer \"" + layer.name + "\"";
         pictures.push_back(BuildPicture(run.project(), layer, run.captures(), title));
         progress.Advance();

@@ -42,7 +42,7 @@ void EndIfStepFailed(const Run& run, const Failures& before, const std::string& 
     }
 }
 
-void Render(Run& run, project::Layer& layer, const project_file::RenderStep& render, const Failures& before,
+void Render(Run& run, model::Layer& layer, const project_file::RenderStep& render, const Failures& before,
             const std::string& step_path) {
     const int first = render.all ? 0 : render.first;
     const int last = render.all ? layer.duration / run.project().composition().time_step - 1 : render.last;
@@ -74,7 +74,7 @@ std::optional<OneShot> FindOneShot(const host::EffectInstance& instance) {
 
 // The user picks "Execute"; the effect acts on it at its next render,
 // which the host makes at once, as after any change.
-void Execute(Run& run, project::Layer& layer, const project_file::ExecuteStep& execute, const std::string& path) {
+void Execute(Run& run, model::Layer& layer, const project_file::ExecuteStep& execute, const std::string& path) {
     host::EffectInstance& instance = FindInstance(run.project(), layer, execute.effect, path);
     const std::optional<OneShot> one_shot = FindOneShot(instance);
     if (!one_shot) {
@@ -86,7 +86,7 @@ void Execute(Run& run, project::Layer& layer, const project_file::ExecuteStep& e
     instance.SetControl(one_shot->index, one_shot->execute_item);
     // The live shapes end where the bake begins.
     if (bake) run.MarkBaked(layer);
-    const project::Ticks step = run.project().composition().time_step;
+    const model::Ticks step = run.project().composition().time_step;
     const int frames = layer.duration / step;
     run.Render(layer, std::clamp(run.project().LayerTimeNow(layer) / step, 0, frames - 1));
     run.progress().Advance();
@@ -95,7 +95,7 @@ void Execute(Run& run, project::Layer& layer, const project_file::ExecuteStep& e
 
 // The user renames the instance in the Effect Controls panel; the host
 // rewrites the expressions that name it and tells the effect nothing.
-void Rename(Run& run, project::Layer& layer, const project_file::RenameStep& rename, const std::string& path) {
+void Rename(Run& run, model::Layer& layer, const project_file::RenameStep& rename, const std::string& path) {
     host::EffectInstance& instance = FindInstance(run.project(), layer, rename.effect, FieldPath(path, "effect"));
     if (const std::optional<std::string> problem = host::InstanceNameProblem(rename.name)) {
         throw RunError(FieldPath(path, "name"), *problem);
@@ -104,7 +104,7 @@ void Rename(Run& run, project::Layer& layer, const project_file::RenameStep& ren
 }
 
 void Play(Run& run, const project_file::Step& step, const Failures& before) {
-    project::Layer& layer = run.project().composition().layers.at(static_cast<std::size_t>(step.layer));
+    model::Layer& layer = run.project().composition().layers.at(static_cast<std::size_t>(step.layer));
     const std::string& path = step.path.text;
     if (const auto* apply = std::get_if<project_file::ApplyStep>(&step.action)) {
         AddEffect(run, layer, apply->effect, Arrival::kApplied);

@@ -94,7 +94,7 @@ const PF_EffectWorld& Pattern(const PF_EffectWorld& input) {
     std::unique_ptr<host::World>& world = painted[{input.width, input.height, format}];
     if (!world) {
         world = std::make_unique<host::World>(input.width, input.height, format);
-        host::PaintLayerPixels(project::PatternPixels{}, input.width, input.height, *world->WithPixels());
+        host::PaintLayerPixels(model::PatternPixels{}, input.width, input.height, *world->WithPixels());
     }
     return world->effect_world();
 }
@@ -181,7 +181,7 @@ void Use(host::Host& host, host::EffectInstance& instance, const Rendering& rend
         SetEveryControl(instance, end);
         if (end != &Range::dephault && !Rendered(instance, ordinary, PF_PixelFormat_ARGB32, rendering)) return;
     }
-    project::Composition& comp = host.project().composition();
+    model::Composition& comp = host.project().composition();
     comp.downsample_x = comp.downsample_y = {1, 2};
     Rendered(instance, {ordinary.width / 2, ordinary.height / 2}, PF_PixelFormat_ARGB32, rendering);
     comp.downsample_x = comp.downsample_y = {1, 1};

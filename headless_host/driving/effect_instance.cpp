@@ -25,10 +25,9 @@ PF_PixelFormat FormatFor(int bit_depth, const PF_OutData& declared) {
 
 }  // namespace
 
-EffectInstance::EffectInstance(Host& host, EffectType& type, A_long serial, project::Layer& layer,
-                               project::Effect& effect)
+EffectInstance::EffectInstance(Host& host, EffectType& type, A_long serial, model::Layer& layer, model::Effect& effect)
     : host_(host), type_(type), serial_(serial), layer_(layer), effect_(effect) {
-    const project::Composition& comp = host_.project().composition();
+    const model::Composition& comp = host_.project().composition();
     const RenderedSize size = RenderedSizeOf(comp, layer);
     SetInput(size.width, size.height, FormatFor(comp.bit_depth, type_.setup_out()));
     PF_ParamDef input{};
@@ -47,7 +46,7 @@ EffectInstance::~EffectInstance() {
 
 InDataSettings EffectInstance::settings() const {
     const Project& project = host_.project();
-    const project::Composition& comp = project.composition();
+    const model::Composition& comp = project.composition();
     return {project.LayerTimeNow(layer_),
             comp.time_step,
             layer_.duration,

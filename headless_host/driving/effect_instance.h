@@ -4,7 +4,7 @@
 // commands the host sends to an instance, a frame's render among them.
 //
 // The parameter values live on the streams of the instance's effect record
-// (project::Effect), in project units (params/param_values.h); an
+// (model::Effect), in project units (params/param_values.h); an
 // arbitrary-data value is the handle kept in its definition. ParamAt(index,
 // time) is the one read point that turns them into checked-out units.
 #pragma once
@@ -22,9 +22,9 @@
 #include "headless_host/driving/arbitrary_data.h"
 #include "headless_host/driving/reply.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/model/composition.h"
 #include "headless_host/params/param_values.h"
 #include "headless_host/params/path_geometry.h"
-#include "headless_host/project/composition.h"
 
 namespace knotwell::host {
 
@@ -54,11 +54,11 @@ struct ParamUi {
 struct RenderedSize {
     A_long width, height;
 };
-RenderedSize RenderedSizeOf(const project::Composition& comp, const project::Layer& layer);
+RenderedSize RenderedSizeOf(const model::Composition& comp, const model::Layer& layer);
 
 class EffectInstance {
 public:
-    EffectInstance(Host& host, EffectType& type, A_long serial, project::Layer& layer, project::Effect& effect);
+    EffectInstance(Host& host, EffectType& type, A_long serial, model::Layer& layer, model::Effect& effect);
     ~EffectInstance();
     EffectInstance(const EffectInstance&) = delete;
     EffectInstance& operator=(const EffectInstance&) = delete;
@@ -66,12 +66,12 @@ public:
     EffectType& type() { return type_; }
     Host& host() { return host_; }
     PF_ProgPtr effect_ref() { return reinterpret_cast<PF_ProgPtr>(this); }
-    project::Layer& layer() { return layer_; }
+    model::Layer& layer() { return layer_; }
     // The paths the effect has checked out and not yet in, by the pointer
     // handed out.
     std::map<const void*, std::unique_ptr<CheckedOutPath>>& checked_out_paths() { return checked_out_paths_; }
-    project::Effect& effect() { return effect_; }
-    const project::Effect& effect() const { return effect_; }
+    model::Effect& effect() { return effect_; }
+    const model::Effect& effect() const { return effect_; }
     // From the layer, the composition and the project's current time.
     InDataSettings settings() const;
 
@@ -91,11 +91,11 @@ public:
     PF_ParamDef ParamAt(PF_ParamIndex index, A_long time) const;
     const PF_ParamDef& Definition(PF_ParamIndex index) const;
     // The stream of parameter 1 and up; std::out_of_range otherwise.
-    project::Stream& Stream(PF_ParamIndex index);
-    const project::Stream& Stream(PF_ParamIndex index) const;
+    model::Stream& Stream(PF_ParamIndex index);
+    const model::Stream& Stream(PF_ParamIndex index) const;
     StreamTarget Target(PF_ParamIndex index);
     // The value before expressions at layer time `time`, in project units.
-    project::StreamValue Control(PF_ParamIndex index, A_long time) const;
+    model::StreamValue Control(PF_ParamIndex index, A_long time) const;
 
     // Sets the number of a slider, float slider, angle (degrees), checkbox
     // or popup parameter at the current time, without telling the plug-in;
@@ -106,11 +106,11 @@ public:
     // (TellUserChanged). Returns the replies of the commands sent.
     std::vector<Reply> SetControl(PF_ParamIndex index, double number);
     std::vector<Reply> SetControl(PF_ParamIndex index, double x, double y);
-    std::vector<Reply> SetControl(PF_ParamIndex index, const project::StreamValue& value);
+    std::vector<Reply> SetControl(PF_ParamIndex index, const model::StreamValue& value);
     // A key at layer time `time` (points in full-resolution pixels);
     // std::invalid_argument when the stream refuses it.
-    void SetKeyframe(PF_ParamIndex index, A_long time, const project::StreamValue& value);
-    void SetExpression(PF_ParamIndex index, project::Expression expression, std::string source = {});
+    void SetKeyframe(PF_ParamIndex index, A_long time, const model::StreamValue& value);
+    void SetExpression(PF_ParamIndex index, model::Expression expression, std::string source = {});
 
     // An arbitrary-data parameter's value from its flattened bytes, through
     // the plug-in's unflatten. The plug-in's compare decides whether it
@@ -125,7 +125,7 @@ public:
     std::optional<std::string> PrintArbitrary(PF_ParamIndex index);
     // The layer the input (0) or a layer parameter names at layer time
     // `time`; null for none.
-    const project::Layer* ChosenLayer(PF_ParamIndex index, A_long time) const;
+    const model::Layer* ChosenLayer(PF_ParamIndex index, A_long time) const;
 
     ParamUi& ui(PF_ParamIndex index) { return ui_.at(static_cast<std::size_t>(index)); }
     const ParamUi& ui(PF_ParamIndex index) const { return ui_.at(static_cast<std::size_t>(index)); }
@@ -219,7 +219,7 @@ private:
     // this effect's own layer, another layer's own pixels (before its
     // effects); null for none. PF_Err_OUT_OF_MEMORY when they cannot be made.
     PF_Err LayerPixels(PF_ParamIndex index, A_long time, PF_EffectWorld** pixels);
-    std::vector<Reply> UserChange(PF_ParamIndex index, const project::StreamValue& value);
+    std::vector<Reply> UserChange(PF_ParamIndex index, const model::StreamValue& value);
     PF_Err AddArbitrary(PF_ParamDef& def);
     PF_ParamDef& ArbitraryDefinition(PF_ParamIndex index);
     // The image of the layer the input (0) or a layer parameter names at
@@ -232,8 +232,8 @@ private:
     Host& host_;
     EffectType& type_;
     A_long serial_;
-    project::Layer& layer_;
-    project::Effect& effect_;
+    model::Layer& layer_;
+    model::Effect& effect_;
     std::vector<Reply> setup_replies_;
     std::vector<PF_ParamDef> params_;
     std::vector<ParamUi> ui_;
@@ -249,7 +249,7 @@ private:
     std::map<A_long, PF_ParamIndex> layer_checkouts_;
     // The images of the other layers that layer parameters chose, made as
     // a parameter first names the layer.
-    mutable std::map<const project::Layer*, std::unique_ptr<World>> layer_images_;
+    mutable std::map<const model::Layer*, std::unique_ptr<World>> layer_images_;
     // The arbitrary-data values flattened by the last SEQUENCE_FLATTEN.
     std::map<PF_ParamIndex, FlatBytes> flat_arbitrary_;
     std::map<const void*, std::unique_ptr<CheckedOutPath>> checked_out_paths_;

@@ -74,12 +74,12 @@ Reply EffectType::GlobalSetdown() {
     return reply;
 }
 
-EffectInstance& EffectType::NewInstance(project::Layer& layer, std::string_view instance_name) {
+EffectInstance& EffectType::NewInstance(model::Layer& layer, std::string_view instance_name) {
     if (GlobalSetup().err != PF_Err_NONE) {
         throw std::runtime_error(display_name() + ": global setup failed with " + std::to_string(setup_reply_.err) +
                                  host_.RefusalsNote(display_name()));
     }
-    project::Effect& effect = layer.effects.emplace_back();
+    model::Effect& effect = layer.effects.emplace_back();
     effect.name = display_name();
     effect.key = host_.KeyOf(*this);
     host_.project().NameNewEffect(layer, effect, instance_name);
@@ -105,7 +105,7 @@ PF_Err EffectType::WithdrawIfSetupFailed(EffectInstance& instance) {
     for (const Reply& setup : instance.setup_replies()) {
         if (setup.err == PF_Err_NONE) continue;
         const PF_Err failed = setup.err;
-        project::Layer& layer = instance.layer();
+        model::Layer& layer = instance.layer();
         DeleteInstance(instance);
         host_.project().RemoveLastEffect(layer);
         return failed;

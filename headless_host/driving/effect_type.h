@@ -57,7 +57,7 @@ public:
     // new effect record after the layer's others, named `instance_name`
     // (empty: by default) before the plug-in can ask, PARAMS_SETUP and
     // SEQUENCE_SETUP; their replies are in the instance's setup_replies().
-    EffectInstance& NewInstance(project::Layer& layer, std::string_view instance_name = {});
+    EffectInstance& NewInstance(model::Layer& layer, std::string_view instance_name = {});
     // On the project's default layer.
     EffectInstance& NewInstance();
     // SEQUENCE_SETDOWN, then the instance is gone.

@@ -21,8 +21,8 @@ constexpr A_long kStateTag = 0x4B575354;  // "KWST"
 constexpr A_long kStateCheck = 0x5A5A5A5A;
 
 // A layer's position in the composition, from 1 (0: not in it).
-double PositionOf(const project::Composition& comp, const project::Layer& layer) {
-    const std::size_t index = project::LayerIndex(comp, layer);
+double PositionOf(const model::Composition& comp, const model::Layer& layer) {
+    const std::size_t index = model::LayerIndex(comp, layer);
     return index < comp.layers.size() ? static_cast<double>(index + 1) : 0.0;
 }
 
@@ -46,8 +46,8 @@ bool CountsFor(PF_ParamIndex selector, const PF_ParamDef& def) {
 PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
     if (!InCommand(PF_Cmd_PARAMS_SETUP)) return PF_Err_INVALID_CALLBACK;
     if (index != -1 && index != num_params()) return PF_Err_INVALID_INDEX;
-    const std::optional<project::StreamValue> value = DeclaredValue(def,
-                                                                    PositionOf(host_.project().composition(), layer_));
+    const std::optional<model::StreamValue> value = DeclaredValue(def,
+                                                                  PositionOf(host_.project().composition(), layer_));
     if (!value) {
         host_.RecordRefusal("parameter " + std::to_string(num_params()) + " \"" +
                             std::string(def.name, strnlen(def.name, sizeof def.name)) + "\" of type " +
@@ -67,7 +67,7 @@ PF_Err EffectInstance::AddParam(PF_ParamIndex index, const PF_ParamDef& def) {
     const std::string name(def.name, strnlen(def.name, sizeof def.name));
     ui_.push_back({name, def.ui_flags, false});
     changed_at_.push_back(0);
-    effect_.params.push_back({name, project::Stream(*value, CanVaryInTime(def))});
+    effect_.params.push_back({name, model::Stream(*value, CanVaryInTime(def))});
     return PF_Err_NONE;
 }
 

@@ -23,7 +23,7 @@ PF_ParamDef EffectInstance::ParamAt(PF_ParamIndex index, A_long time) const {
         def.u.ld = input_->effect_world();
         return def;
     }
-    const project::StreamValue value = Stream(index).ValueAfterExpressionAt(time);
+    const model::StreamValue value = Stream(index).ValueAfterExpressionAt(time);
     if (def.param_type == PF_Param_LAYER) {
         const World* image = LayerImage(index, time);
         def.u.ld = image ? image->effect_world() : PF_LayerDef{};
@@ -34,11 +34,11 @@ PF_ParamDef EffectInstance::ParamAt(PF_ParamIndex index, A_long time) const {
     return def;
 }
 
-project::Stream& EffectInstance::Stream(PF_ParamIndex index) {
-    return const_cast<project::Stream&>(std::as_const(*this).Stream(index));
+model::Stream& EffectInstance::Stream(PF_ParamIndex index) {
+    return const_cast<model::Stream&>(std::as_const(*this).Stream(index));
 }
 
-const project::Stream& EffectInstance::Stream(PF_ParamIndex index) const {
+const model::Stream& EffectInstance::Stream(PF_ParamIndex index) const {
     if (index < 1 || index >= num_params()) {
         throw std::out_of_range(type_.display_name() + " has no parameter " + std::to_string(index));
     }
@@ -47,20 +47,20 @@ const project::Stream& EffectInstance::Stream(PF_ParamIndex index) const {
 
 StreamTarget EffectInstance::Target(PF_ParamIndex index) { return {&layer_, &Stream(index), this, index}; }
 
-project::StreamValue EffectInstance::Control(PF_ParamIndex index, A_long time) const {
+model::StreamValue EffectInstance::Control(PF_ParamIndex index, A_long time) const {
     return Stream(index).ValueAt(time);
 }
 
 void EffectInstance::SetNumber(PF_ParamIndex index, double number) {
     Project& project = host_.project();
-    if (project.SetValue(Target(index), project.LayerTimeNow(layer_), number) != project::StreamStatus::kOk) {
+    if (project.SetValue(Target(index), project.LayerTimeNow(layer_), number) != model::StreamStatus::kOk) {
         throw std::invalid_argument("parameter " + std::to_string(index) + " holds no single number");
     }
 }
 
-std::vector<Reply> EffectInstance::UserChange(PF_ParamIndex index, const project::StreamValue& value) {
+std::vector<Reply> EffectInstance::UserChange(PF_ParamIndex index, const model::StreamValue& value) {
     Project& project = host_.project();
-    if (project.SetValue(Target(index), project.LayerTimeNow(layer_), value) != project::StreamStatus::kOk) {
+    if (project.SetValue(Target(index), project.LayerTimeNow(layer_), value) != model::StreamStatus::kOk) {
         throw std::invalid_argument("parameter " + std::to_string(index) + " refuses the value");
     }
     return TellUserChanged(index);
@@ -83,13 +83,13 @@ void EffectInstance::TakeChangedValues(PF_Cmd cmd, const std::vector<PF_ParamDef
     const InDataSettings now = settings();
     const double scale_x = Ratio(now.downsample_x), scale_y = Ratio(now.downsample_y);
     for (std::size_t i = 1; i < handed.size() && i < returned.size(); ++i) {
-        const std::optional<project::StreamValue> before = ValueIn(handed[i], scale_x, scale_y);
-        const std::optional<project::StreamValue> after = ValueIn(returned[i], scale_x, scale_y);
-        if (!before || !after || project::SameValue(*before, *after)) continue;
+        const std::optional<model::StreamValue> before = ValueIn(handed[i], scale_x, scale_y);
+        const std::optional<model::StreamValue> after = ValueIn(returned[i], scale_x, scale_y);
+        if (!before || !after || model::SameValue(*before, *after)) continue;
         const auto index = static_cast<PF_ParamIndex>(i);
         const bool flagged = (returned[i].uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) != 0;
         if (cmd == PF_Cmd_USER_CHANGED_PARAM && flagged &&
-            host_.project().SetValue(Target(index), now.current_time, *after) == project::StreamStatus::kOk) {
+            host_.project().SetValue(Target(index), now.current_time, *after) == model::StreamStatus::kOk) {
             continue;
         }
         host_.RecordRefusal("parameter " + std::to_string(index) + " \"" + ui(index).name +
@@ -104,17 +104,17 @@ std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, double x, dou
     return UserChange(index, AEGP_TwoDVal{x, y});
 }
 
-std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, const project::StreamValue& value) {
+std::vector<Reply> EffectInstance::SetControl(PF_ParamIndex index, const model::StreamValue& value) {
     return UserChange(index, value);
 }
 
-void EffectInstance::SetKeyframe(PF_ParamIndex index, A_long time, const project::StreamValue& value) {
-    if (host_.project().SetKey(Target(index), time, value) != project::StreamStatus::kOk) {
+void EffectInstance::SetKeyframe(PF_ParamIndex index, A_long time, const model::StreamValue& value) {
+    if (host_.project().SetKey(Target(index), time, value) != model::StreamStatus::kOk) {
         throw std::invalid_argument("parameter " + std::to_string(index) + " refuses a key");
     }
 }
 
-void EffectInstance::SetExpression(PF_ParamIndex index, project::Expression expression, std::string source) {
+void EffectInstance::SetExpression(PF_ParamIndex index, model::Expression expression, std::string source) {
     Stream(index).SetExpression(std::move(expression), std::move(source));
     ParamChanged(index);
     host_.project().NoteChange();

@@ -37,7 +37,7 @@ A_long Rendered(A_long size, const PF_RationalScale& scale) {
 
 }  // namespace
 
-RenderedSize RenderedSizeOf(const project::Composition& comp, const project::Layer& layer) {
+RenderedSize RenderedSizeOf(const model::Composition& comp, const model::Layer& layer) {
     return {Rendered(layer.width > 0 ? layer.width : kDefaultSize, comp.downsample_x),
             Rendered(layer.height > 0 ? layer.height : kDefaultSize, comp.downsample_y)};
 }
@@ -48,17 +48,17 @@ void EffectInstance::SetInput(A_long width, A_long height, PF_PixelFormat format
     layer_images_.clear();
 }
 
-const project::Layer* EffectInstance::ChosenLayer(PF_ParamIndex index, A_long time) const {
+const model::Layer* EffectInstance::ChosenLayer(PF_ParamIndex index, A_long time) const {
     if (index == 0) return &layer_;
     if (Definition(index).param_type != PF_Param_LAYER) return nullptr;
     const double position = std::get<double>(Stream(index).ValueAt(time));
-    const std::deque<project::Layer>& layers = host_.project().composition().layers;
+    const std::deque<model::Layer>& layers = host_.project().composition().layers;
     if (position < 1 || position > static_cast<double>(layers.size())) return nullptr;
     return &layers[static_cast<std::size_t>(position) - 1];
 }
 
 World* EffectInstance::LayerImage(PF_ParamIndex index, A_long time) const {
-    const project::Layer* layer = ChosenLayer(index, time);
+    const model::Layer* layer = ChosenLayer(index, time);
     if (!layer) return nullptr;
     if (layer == &layer_) return input_.get();
     std::unique_ptr<World>& image = layer_images_[layer];
@@ -182,9 +182,9 @@ PF_Err EffectInstance::LayerPixels(PF_ParamIndex index, A_long time, PF_EffectWo
     if (image == input_.get()) {
         *pixels = InputPixels();
     } else {
-        const project::Layer& layer = *ChosenLayer(index, time);
+        const model::Layer& layer = *ChosenLayer(index, time);
         std::function<void(PF_EffectWorld&)> paint;
-        if (project::HasPixels(layer.pixels)) {
+        if (model::HasPixels(layer.pixels)) {
             paint = [&layer](PF_EffectWorld& made) { PaintLayerPixels(layer.pixels, layer.width, layer.height, made); };
         }
         *pixels = PixelsPainted(*image, paint);

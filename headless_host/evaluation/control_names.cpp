@@ -21,7 +21,7 @@ double Ratio(const PF_RationalScale& scale) {
 
 }  // namespace
 
-std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const project::ControlRef& ref, std::string* error) {
+std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const model::ControlRef& ref, std::string* error) {
     const PF_ParamIndex count = instance.num_params() - 1;
     const std::string& effect = instance.type().display_name();
     if (const int* index = std::get_if<int>(&ref)) {
@@ -42,8 +42,8 @@ std::string ControlLabel(const EffectInstance& instance, PF_ParamIndex index) {
     return name.empty() ? std::to_string(index) : name;
 }
 
-std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
-                                             const project::Composition& comp) {
+std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const model::StreamValue& value,
+                                             const model::Composition& comp) {
     if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
         const double x_limit = FixedLimit(Ratio(comp.downsample_x)), y_limit = FixedLimit(Ratio(comp.downsample_y));
         if (std::abs(point->x) < x_limit && std::abs(point->y) < y_limit) return std::nullopt;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "headless_host/driving/effect_instance.h"
-#include "headless_host/project/control_ref.h"
+#include "headless_host/model/control_ref.h"
 
 namespace knotwell::host {
 
 // The index of the control `ref` names, or none with the reason in *error.
-std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const project::ControlRef& ref, std::string* error);
+std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const model::ControlRef& ref, std::string* error);
 
 // The control's name, or its index as digits when it has none (the "ON"
 // box of Knotwell): how results and messages name it.
@@ -21,7 +21,7 @@ std::string ControlLabel(const EffectInstance& instance, PF_ParamIndex index);
 // Points (at the render resolution) and angles reach a plug-in as 16.16
 // fixed-point numbers, which end at +-32768: a value beyond would be held
 // at that edge without a word. What is wrong with `value`, or nothing.
-std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const project::StreamValue& value,
-                                             const project::Composition& comp);
+std::optional<std::string> FixedRangeProblem(const PF_ParamDef& def, const model::StreamValue& value,
+                                             const model::Composition& comp);
 
 }  // namespace knotwell::host

@@ -22,7 +22,7 @@ namespace {
 // step ends with it, and reads until then fail at once.
 struct Memo {
     long pass = 0;
-    std::map<project::Ticks, std::pair<project::StreamValue, project::StreamValue>> values;
+    std::map<model::Ticks, std::pair<model::StreamValue, model::StreamValue>> values;
     std::optional<expressions::ExpressionError> failure;
 };
 
@@ -33,9 +33,9 @@ ExpressionBinding::ExpressionBinding(Host& host, Project& project, expressions::
 
 // Keeps `stream` on the list of streams being evaluated while `expression`
 // runs, so that a cycle is reported as one, and remembers what it gave.
-project::Expression ExpressionBinding::Tracked(const project::Stream& stream, project::Expression expression) {
+model::Expression ExpressionBinding::Tracked(const model::Stream& stream, model::Expression expression) {
     return [this, &stream, expression = std::move(expression), memo = std::make_shared<Memo>()](
-               project::Ticks time, const project::StreamValue& value) {
+               model::Ticks time, const model::StreamValue& value) {
         if (memo->failure) throw *memo->failure;
         const long pass = project_.render_pass();
         if (pass != memo->pass) {
@@ -44,17 +44,17 @@ project::Expression ExpressionBinding::Tracked(const project::Stream& stream, pr
         }
         if (pass != 0) {
             const auto found = memo->values.find(time);
-            if (found != memo->values.end() && project::SameValue(found->second.first, value)) {
+            if (found != memo->values.end() && model::SameValue(found->second.first, value)) {
                 return found->second.second;
             }
         }
         evaluating_.push_back(&stream);
         struct Pop {
-            std::vector<const project::Stream*>& evaluating;
+            std::vector<const model::Stream*>& evaluating;
             ~Pop() { evaluating.pop_back(); }
         } pop{evaluating_};
         try {
-            project::StreamValue result = expression(time, value);
+            model::StreamValue result = expression(time, value);
             if (pass != 0) memo->values.insert_or_assign(time, std::pair(value, result));
             return result;
         } catch (const expressions::ExpressionError& failed) {
@@ -69,11 +69,11 @@ project::Expression ExpressionBinding::Tracked(const project::Stream& stream, pr
 // applies later can be read too. Reads mask(name or 1-based
 // index).maskPath: the mask's path after its own expression; of equal
 // names, the first.
-expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
-    expressions::StreamControlReader control =
-        [this, &layer](project::Ticks time, std::string_view effect_name, const project::ControlRef& control,
-                       std::string* error) -> std::optional<project::StreamValue> {
-        const project::Effect* effect = project_.EffectNamed(layer, effect_name);
+expressions::StreamReaders ExpressionBinding::ReadersOf(model::Layer& layer) {
+    expressions::StreamControlReader control = [this, &layer](model::Ticks time, std::string_view effect_name,
+                                                              const model::ControlRef& control,
+                                                              std::string* error) -> std::optional<model::StreamValue> {
+        const model::Effect* effect = project_.EffectNamed(layer, effect_name);
         EffectInstance* other = effect ? project_.InstanceOf(*effect) : nullptr;
         if (other == nullptr) {
             *error = "no effect on layer \"" + layer.name + "\" is named \"" + std::string(effect_name) + "\"";
@@ -81,7 +81,7 @@ expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
         }
         const std::optional<PF_ParamIndex> found = FindControl(*other, control, error);
         if (!found) return std::nullopt;
-        const project::Stream& read = other->Stream(*found);
+        const model::Stream& read = other->Stream(*found);
         if (std::find(evaluating_.begin(), evaluating_.end(), &read) != evaluating_.end()) {
             *error = "effect(\"" + std::string(effect_name) + "\")(\"" + ControlLabel(*other, *found) +
                      "\") is itself waiting for this expression: the expressions read one another in a cycle";
@@ -89,14 +89,14 @@ expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
         }
         return read.ValueAfterExpressionAt(time);
     };
-    expressions::StreamMaskReader mask = [this, &layer](project::Ticks time, const expressions::MaskRef& ref,
-                                                        std::string* error) -> std::optional<project::MaskOutline> {
+    expressions::StreamMaskReader mask = [this, &layer](model::Ticks time, const expressions::MaskRef& ref,
+                                                        std::string* error) -> std::optional<model::MaskOutline> {
         const std::string* name = std::get_if<std::string>(&ref);
         const int* index = std::get_if<int>(&ref);
         auto found = layer.masks.end();
         if (name) {
             found = std::find_if(layer.masks.begin(), layer.masks.end(),
-                                 [&](const project::Mask& mask) { return mask.name == *name; });
+                                 [&](const model::Mask& mask) { return mask.name == *name; });
         } else if (static_cast<std::size_t>(*index) <= layer.masks.size()) {
             found = layer.masks.begin() + (*index - 1);
         }
@@ -105,24 +105,24 @@ expressions::StreamReaders ExpressionBinding::ReadersOf(project::Layer& layer) {
                           : "layer \"" + layer.name + "\" has no mask " + std::to_string(*index);
             return std::nullopt;
         }
-        const project::Stream& read = found->outline;
+        const model::Stream& read = found->outline;
         if (std::find(evaluating_.begin(), evaluating_.end(), &read) != evaluating_.end()) {
             *error = "mask(" + (name ? "\"" + *name + "\"" : std::to_string(*index)) +
                      ") is itself waiting for this expression: the expressions read one another in a cycle";
             return std::nullopt;
         }
-        return std::get<project::MaskOutline>(read.ValueAfterExpressionAt(time));
+        return std::get<model::MaskOutline>(read.ValueAfterExpressionAt(time));
     };
     return {std::move(control), std::move(mask)};
 }
 
-expressions::ExpressionTiming ExpressionBinding::TimingOf(const project::Layer& layer) const {
+expressions::ExpressionTiming ExpressionBinding::TimingOf(const model::Layer& layer) const {
     return {project_.composition().time_scale, layer.start};
 }
 
 namespace {
 
-std::string Seconds(const expressions::ExpressionTiming& timing, project::Ticks time) {
+std::string Seconds(const expressions::ExpressionTiming& timing, model::Ticks time) {
     std::ostringstream text;
     text << expressions::CompositionSeconds(timing, time);
     return text.str();
@@ -135,18 +135,18 @@ void ExpressionBinding::BindControl(EffectInstance& instance, PF_ParamIndex inde
         instance.SetExpression(index, {});
         return;
     }
-    project::Layer& layer = instance.layer();
-    project::Expression expression = expressions::MakeStreamExpression(engine_, source, TimingOf(layer),
-                                                                       instance.Stream(index), ReadersOf(layer), "");
+    model::Layer& layer = instance.layer();
+    model::Expression expression = expressions::MakeStreamExpression(engine_, source, TimingOf(layer),
+                                                                     instance.Stream(index), ReadersOf(layer), "");
     // A failure names the instance as it is named when it fails, which a
     // rename may have changed since. A result the plug-in would get held
     // at the edge of its range is an error of the expression, as a result
     // of the wrong shape is.
-    project::Expression checked = [this, &layer, &effect = instance.effect(), def = instance.Definition(index),
-                                   control = ControlLabel(instance, index), expression = std::move(expression)](
-                                      project::Ticks time, const project::StreamValue& value) {
+    model::Expression checked = [this, &layer, &effect = instance.effect(), def = instance.Definition(index),
+                                 control = ControlLabel(instance, index), expression = std::move(expression)](
+                                    model::Ticks time, const model::StreamValue& value) {
         try {
-            project::StreamValue result = expression(time, value);
+            model::StreamValue result = expression(time, value);
             if (const std::optional<std::string> problem = FixedRangeProblem(def, result, project_.composition())) {
                 throw expressions::ExpressionError(*problem);
             }
@@ -160,19 +160,19 @@ void ExpressionBinding::BindControl(EffectInstance& instance, PF_ParamIndex inde
     instance.SetExpression(index, Tracked(instance.Stream(index), std::move(checked)), source);
 }
 
-void ExpressionBinding::BindMask(project::Layer& layer, project::Mask& mask, const std::string& source) {
-    project::Stream& stream = mask.outline;
+void ExpressionBinding::BindMask(model::Layer& layer, model::Mask& mask, const std::string& source) {
+    model::Stream& stream = mask.outline;
     project_.NoteChange();
     if (source.empty()) {
         stream.SetExpression({});
         return;
     }
     const expressions::ExpressionTiming timing = TimingOf(layer);
-    project::Expression tracked = Tracked(
+    model::Expression tracked = Tracked(
         stream, expressions::MakeStreamExpression(engine_, source, timing, stream, ReadersOf(layer), ""));
     const std::string where = "layer \"" + layer.name + "\", mask \"" + mask.name + "\"";
     stream.SetExpression(
-        [this, where, timing, tracked = std::move(tracked)](project::Ticks time, const project::StreamValue& value) {
+        [this, where, timing, tracked = std::move(tracked)](model::Ticks time, const model::StreamValue& value) {
             try {
                 return tracked(time, value);
             } catch (const expressions::ExpressionError& failed) {
@@ -185,7 +185,7 @@ void ExpressionBinding::BindMask(project::Layer& layer, project::Mask& mask, con
 
 void ExpressionBinding::Bind(const StreamTarget& target, const std::string& source) {
     if (target.instance != nullptr) return BindControl(*target.instance, target.index, source);
-    for (project::Mask& mask : target.layer->masks) {
+    for (model::Mask& mask : target.layer->masks) {
         if (&mask.outline == target.stream) return BindMask(*target.layer, mask, source);
     }
     throw std::runtime_error("the stream is neither a control nor a mask's path");

@@ -27,21 +27,21 @@ public:
     // Puts `source` on the mask's path. A failing evaluation is recorded with
     // the layer, mask and time, and gives the shape before the expression, as
     // After Effects shows a broken expression.
-    void BindMask(project::Layer& layer, project::Mask& mask, const std::string& source);
+    void BindMask(model::Layer& layer, model::Mask& mask, const std::string& source);
     // Either of the above, for the stream a plug-in names through the
     // stream suite; std::runtime_error for a stream that is neither.
     void Bind(const StreamTarget& target, const std::string& source);
 
 private:
-    project::Expression Tracked(const project::Stream& stream, project::Expression expression);
-    expressions::StreamReaders ReadersOf(project::Layer& layer);
-    expressions::ExpressionTiming TimingOf(const project::Layer& layer) const;
+    model::Expression Tracked(const model::Stream& stream, model::Expression expression);
+    expressions::StreamReaders ReadersOf(model::Layer& layer);
+    expressions::ExpressionTiming TimingOf(const model::Layer& layer) const;
 
     Host& host_;
     Project& project_;
     std::shared_ptr<expressions::ExpressionEngine> engine_;
     // The streams whose expressions are being evaluated, outermost first.
-    std::vector<const project::Stream*> evaluating_;
+    std::vector<const model::Stream*> evaluating_;
 };
 
 }  // namespace knotwell::host

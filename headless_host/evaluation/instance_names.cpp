@@ -16,12 +16,12 @@ std::optional<std::string> InstanceNameProblem(std::string_view name) {
     return std::nullopt;
 }
 
-void InstanceNames::Index(LayerNames& names, project::Effect& effect, std::string name, long order) {
+void InstanceNames::Index(LayerNames& names, model::Effect& effect, std::string name, long order) {
     names.effects[name].emplace(order, &effect);
     names.names[&effect] = {std::move(name), order};
 }
 
-void InstanceNames::Unindex(LayerNames& names, const project::Effect& effect) {
+void InstanceNames::Unindex(LayerNames& names, const model::Effect& effect) {
     const auto named = names.names.find(&effect);
     if (named == names.names.end()) return;
     const auto same = names.effects.find(named->second.name);
@@ -30,7 +30,7 @@ void InstanceNames::Unindex(LayerNames& names, const project::Effect& effect) {
     names.names.erase(named);
 }
 
-void InstanceNames::Add(const project::Layer& layer, project::Effect& effect, std::string_view given) {
+void InstanceNames::Add(const model::Layer& layer, model::Effect& effect, std::string_view given) {
     LayerNames& names = layers_[&layer];
     std::string name(given);
     if (name.empty()) {
@@ -45,12 +45,12 @@ void InstanceNames::Add(const project::Layer& layer, project::Effect& effect, st
     Index(names, effect, std::move(name), names.next_order++);
 }
 
-void InstanceNames::Remove(const project::Layer& layer, const project::Effect& effect) {
+void InstanceNames::Remove(const model::Layer& layer, const model::Effect& effect) {
     const auto names = layers_.find(&layer);
     if (names != layers_.end()) Unindex(names->second, effect);
 }
 
-void InstanceNames::Rename(const project::Layer& layer, project::Effect& effect, std::string_view name) {
+void InstanceNames::Rename(const model::Layer& layer, model::Effect& effect, std::string_view name) {
     LayerNames& names = layers_[&layer];
     const auto named = names.names.find(&effect);
     const long order = named != names.names.end() ? named->second.order : names.next_order++;
@@ -58,14 +58,14 @@ void InstanceNames::Rename(const project::Layer& layer, project::Effect& effect,
     Index(names, effect, std::string(name), order);
 }
 
-const std::string& InstanceNames::Of(const project::Layer& layer, const project::Effect& effect) const {
+const std::string& InstanceNames::Of(const model::Layer& layer, const model::Effect& effect) const {
     const auto names = layers_.find(&layer);
     if (names == layers_.end()) return effect.name;
     const auto named = names->second.names.find(&effect);
     return named == names->second.names.end() ? effect.name : named->second.name;
 }
 
-project::Effect* InstanceNames::Find(const project::Layer& layer, std::string_view name) const {
+model::Effect* InstanceNames::Find(const model::Layer& layer, std::string_view name) const {
     const auto names = layers_.find(&layer);
     if (names == layers_.end()) return nullptr;
     const auto same = names->second.effects.find(name);

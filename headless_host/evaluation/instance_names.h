@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "headless_host/project/composition.h"
+#include "headless_host/model/composition.h"
 
 namespace knotwell::host {
 
@@ -31,15 +31,15 @@ class InstanceNames {
 public:
     // Names an effect that has just come to the end of its layer: `given`,
     // else its default name. Default numbers are never given back.
-    void Add(const project::Layer& layer, project::Effect& effect, std::string_view given);
+    void Add(const model::Layer& layer, model::Effect& effect, std::string_view given);
     // Forgets an effect that leaves its layer.
-    void Remove(const project::Layer& layer, const project::Effect& effect);
-    void Rename(const project::Layer& layer, project::Effect& effect, std::string_view name);
+    void Remove(const model::Layer& layer, const model::Effect& effect);
+    void Rename(const model::Layer& layer, model::Effect& effect, std::string_view name);
 
     // The effect's name; its display name when it was never named here.
-    const std::string& Of(const project::Layer& layer, const project::Effect& effect) const;
+    const std::string& Of(const model::Layer& layer, const model::Effect& effect) const;
     // The topmost effect of the layer with that name, or null.
-    project::Effect* Find(const project::Layer& layer, std::string_view name) const;
+    model::Effect* Find(const model::Layer& layer, std::string_view name) const;
 
 private:
     struct TextHash {
@@ -51,18 +51,18 @@ private:
         long order = 0;  // on the layer: a higher one is further down
     };
     struct LayerNames {
-        std::unordered_map<const project::Effect*, Named> names;
+        std::unordered_map<const model::Effect*, Named> names;
         // Per name, the effects that have it by order: the first is the topmost.
-        std::unordered_map<std::string, std::map<long, project::Effect*>, TextHash, std::equal_to<>> effects;
+        std::unordered_map<std::string, std::map<long, model::Effect*>, TextHash, std::equal_to<>> effects;
         // Per display name, the number below which every default name is taken.
         std::unordered_map<std::string, int> next_number;
         long next_order = 0;
     };
 
-    void Index(LayerNames& names, project::Effect& effect, std::string name, long order);
-    void Unindex(LayerNames& names, const project::Effect& effect);
+    void Index(LayerNames& names, model::Effect& effect, std::string name, long order);
+    void Unindex(LayerNames& names, const model::Effect& effect);
 
-    std::unordered_map<const project::Layer*, LayerNames> layers_;
+    std::unordered_map<const model::Layer*, LayerNames> layers_;
 };
 
 }  // namespace knotwell::host

@@ -16,8 +16,8 @@
 
 namespace knotwell::host {
 
-using project::StreamStatus;
-using project::Ticks;
+using model::StreamStatus;
+using model::Ticks;
 
 Project::Project(Host& host) : host_(host) {}
 
@@ -39,8 +39,8 @@ PF_Err RenderResult::FirstError() const {
     return PF_Err_NONE;
 }
 
-project::Layer& Project::AddLayer(const LayerSettings& settings) {
-    project::Layer& layer = comp_.layers.emplace_back();
+model::Layer& Project::AddLayer(const LayerSettings& settings) {
+    model::Layer& layer = comp_.layers.emplace_back();
     layers_.insert(&layer);
     layer.name = settings.name;
     layer.width = settings.width;
@@ -50,12 +50,12 @@ project::Layer& Project::AddLayer(const LayerSettings& settings) {
     return layer;
 }
 
-project::Layer& Project::DefaultLayer() { return comp_.layers.empty() ? AddLayer({}) : comp_.layers.front(); }
+model::Layer& Project::DefaultLayer() { return comp_.layers.empty() ? AddLayer({}) : comp_.layers.front(); }
 
-bool Project::Contains(const project::Layer* layer) const { return layers_.contains(layer); }
+bool Project::Contains(const model::Layer* layer) const { return layers_.contains(layer); }
 
-project::Mask& Project::AddMask(project::Layer& layer, const project::MaskOutline& outline, bool roto_bezier) {
-    project::Mask& mask = layer.masks.emplace_back();
+model::Mask& Project::AddMask(model::Layer& layer, const model::MaskOutline& outline, bool roto_bezier) {
+    model::Mask& mask = layer.masks.emplace_back();
     mask.name = "Mask " + std::to_string(layer.masks.size());
     mask.roto_bezier = roto_bezier;
     mask.outline.SetValue(0, outline);
@@ -63,14 +63,13 @@ project::Mask& Project::AddMask(project::Layer& layer, const project::MaskOutlin
     return mask;
 }
 
-project::Mask& Project::AddMask(project::Layer& layer, const std::map<Ticks, project::MaskOutline>& keys,
-                                bool roto_bezier) {
-    project::Mask& mask = AddMask(layer, project::MaskOutline{}, roto_bezier);
+model::Mask& Project::AddMask(model::Layer& layer, const std::map<Ticks, model::MaskOutline>& keys, bool roto_bezier) {
+    model::Mask& mask = AddMask(layer, model::MaskOutline{}, roto_bezier);
     for (const auto& [time, outline] : keys) mask.outline.SetKey(time, outline);
     return mask;
 }
 
-EffectInstance& Project::ApplyEffect(project::Layer& layer, std::string_view display_name,
+EffectInstance& Project::ApplyEffect(model::Layer& layer, std::string_view display_name,
                                      std::string_view instance_name) {
     EffectType* type = host_.TypeNamed(display_name);
     if (!type) throw std::out_of_range("no loaded effect is named \"" + std::string(display_name) + "\"");
@@ -88,18 +87,18 @@ EffectInstance& Project::ApplyEffect(project::Layer& layer, std::string_view dis
     return instance;
 }
 
-EffectInstance* Project::InstanceOf(const project::Effect& effect) const {
+EffectInstance* Project::InstanceOf(const model::Effect& effect) const {
     const auto found = instances_.find(&effect);
     return found == instances_.end() ? nullptr : found->second;
 }
 
-EffectInstance& Project::Instance(project::Layer& layer, std::size_t effect_index) const {
+EffectInstance& Project::Instance(model::Layer& layer, std::size_t effect_index) const {
     EffectInstance* instance = InstanceOf(layer.effects.at(effect_index));
     if (!instance) throw std::out_of_range("effect " + std::to_string(effect_index) + " has been set down");
     return *instance;
 }
 
-void Project::RenameInstance(project::Layer& layer, project::Effect& effect, std::string_view name) {
+void Project::RenameInstance(model::Layer& layer, model::Effect& effect, std::string_view name) {
     if (const std::optional<std::string> problem = InstanceNameProblem(name)) throw std::invalid_argument(*problem);
     const std::string old_name = InstanceName(layer, effect);
     // Expressions that name the old name meant this effect only when it
@@ -111,10 +110,10 @@ void Project::RenameInstance(project::Layer& layer, project::Effect& effect, std
 
 // An expression names an effect of its own layer only: effect("Name") is
 // looked up there. A project that takes no expressions holds none to rewrite.
-void Project::RenameInExpressions(project::Layer& layer, std::string_view old_name, std::string_view new_name) {
+void Project::RenameInExpressions(model::Layer& layer, std::string_view old_name, std::string_view new_name) {
     if (!TakesExpressions()) return;
     const auto rewrite = [&](const StreamTarget& target) {
-        project::Stream& stream = *target.stream;
+        model::Stream& stream = *target.stream;
         if (stream.ExpressionSource().empty()) return;
         const std::optional<std::string> renamed = RenameEffectInExpression(stream.ExpressionSource(), old_name,
                                                                             new_name);
@@ -123,7 +122,7 @@ void Project::RenameInExpressions(project::Layer& layer, std::string_view old_na
         BindExpression(target, *renamed);
         stream.EnableExpression(enabled);
     };
-    for (project::Effect& effect : layer.effects) {
+    for (model::Effect& effect : layer.effects) {
         EffectInstance* instance = InstanceOf(effect);
         if (!instance) continue;
         for (PF_ParamIndex index = 1; index < instance->num_params(); ++index) {
@@ -132,10 +131,10 @@ void Project::RenameInExpressions(project::Layer& layer, std::string_view old_na
             }
         }
     }
-    for (project::Mask& mask : layer.masks) rewrite({&layer, &mask.outline, nullptr, 0});
+    for (model::Mask& mask : layer.masks) rewrite({&layer, &mask.outline, nullptr, 0});
 }
 
-Ticks Project::LayerTimeNow(const project::Layer& layer) const { return project::LayerTime(layer, current_time_); }
+Ticks Project::LayerTimeNow(const model::Layer& layer) const { return model::LayerTime(layer, current_time_); }
 
 namespace {
 
@@ -143,12 +142,12 @@ namespace {
 // their controls on every pre-render, and only a real change re-renders.
 template <class Set>
 StreamStatus Change(const StreamTarget& target, Ticks time, Set&& set, Project& project) {
-    project::Stream& stream = *target.stream;
-    const project::StreamValue before = stream.ValueAt(time);
+    model::Stream& stream = *target.stream;
+    const model::StreamValue before = stream.ValueAt(time);
     const std::size_t keys = stream.Keys().size();
     const StreamStatus status = set(stream);
     if (status != StreamStatus::kOk) return status;
-    if (keys != stream.Keys().size() || !project::SameValue(before, stream.ValueAt(time))) {
+    if (keys != stream.Keys().size() || !model::SameValue(before, stream.ValueAt(time))) {
         project.NoteChange();
         if (target.instance) target.instance->ParamChanged(target.index);
     }
@@ -157,23 +156,23 @@ StreamStatus Change(const StreamTarget& target, Ticks time, Set&& set, Project& 
 
 }  // namespace
 
-StreamStatus Project::SetValue(const StreamTarget& target, Ticks time, const project::StreamValue& value) {
+StreamStatus Project::SetValue(const StreamTarget& target, Ticks time, const model::StreamValue& value) {
     return Change(
-        target, time, [&](project::Stream& stream) { return stream.SetValue(time, value); }, *this);
+        target, time, [&](model::Stream& stream) { return stream.SetValue(time, value); }, *this);
 }
 
-StreamStatus Project::SetKey(const StreamTarget& target, Ticks time, const project::StreamValue& value) {
+StreamStatus Project::SetKey(const StreamTarget& target, Ticks time, const model::StreamValue& value) {
     return Change(
-        target, time, [&](project::Stream& stream) { return stream.SetKey(time, value); }, *this);
+        target, time, [&](model::Stream& stream) { return stream.SetKey(time, value); }, *this);
 }
 
-std::function<void(PF_EffectWorld&)> Project::InputSource(const project::Layer& layer, const World* image) const {
+std::function<void(PF_EffectWorld&)> Project::InputSource(const model::Layer& layer, const World* image) const {
     if (image) return [image](PF_EffectWorld& into) { CopyConverted(image->effect_world(), into); };
-    if (!project::HasPixels(layer.pixels)) return nullptr;
+    if (!model::HasPixels(layer.pixels)) return nullptr;
     return [&layer](PF_EffectWorld& into) { PaintLayerPixels(layer.pixels, layer.width, layer.height, into); };
 }
 
-FrameImage Project::LayerImage(const project::Layer& layer, const World* image) const {
+RenderedImage Project::LayerImage(const model::Layer& layer, const World* image) const {
     if (image) return ToFrameImage(image->effect_world());
     const RenderedSize size = RenderedSizeOf(comp_, layer);
     World plain(size.width, size.height, PF_PixelFormat_ARGB32);
@@ -181,7 +180,7 @@ FrameImage Project::LayerImage(const project::Layer& layer, const World* image) 
     return ToFrameImage(plain.effect_world());
 }
 
-RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
+RenderResult Project::RenderFrame(model::Layer& layer, Ticks time) {
     RenderResult result;
     result.time = time;
     const std::size_t first_message = host_.messages().size();
@@ -223,7 +222,7 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
                 output->ReleasePixels();
             }
         }
-        if (project::HasPixels(layer.pixels)) result.image = LayerImage(layer, image.get());
+        if (model::HasPixels(layer.pixels)) result.image = LayerImage(layer, image.get());
         result.settled = changes_ == changes_before;
         result.unsettling = result.settled ? std::vector<std::size_t>{} : std::move(changed_by);
     }
@@ -233,24 +232,24 @@ RenderResult Project::RenderFrame(project::Layer& layer, Ticks time) {
     return result;
 }
 
-std::vector<RenderResult> Project::RenderFrames(project::Layer& layer, Ticks from, Ticks to) {
+std::vector<RenderResult> Project::RenderFrames(model::Layer& layer, Ticks from, Ticks to) {
     if (comp_.time_step <= 0) throw std::invalid_argument("the composition has no frame step");
     std::vector<RenderResult> frames;
     for (Ticks time = from; time < to; time += comp_.time_step) frames.push_back(RenderFrame(layer, time));
     return frames;
 }
 
-std::vector<RenderResult> Project::RenderAllFrames(project::Layer& layer) {
+std::vector<RenderResult> Project::RenderAllFrames(model::Layer& layer) {
     return RenderFrames(layer, 0, layer.duration);
 }
 
-void Project::RemoveLastEffect(project::Layer& layer) {
+void Project::RemoveLastEffect(model::Layer& layer) {
     names_.Remove(layer, layer.effects.back());
     layer.effects.pop_back();
 }
 
-void Project::Attach(const project::Effect& effect, EffectInstance& instance) { instances_[&effect] = &instance; }
+void Project::Attach(const model::Effect& effect, EffectInstance& instance) { instances_[&effect] = &instance; }
 
-void Project::Detach(const project::Effect& effect) { instances_.erase(&effect); }
+void Project::Detach(const model::Effect& effect) { instances_.erase(&effect); }
 
 }  // namespace knotwell::host

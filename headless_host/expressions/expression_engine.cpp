@@ -8,7 +8,7 @@
 
 #include "duktape.h"
 #include "headless_host/expressions/duktape_support.h"
-#include "headless_host/expressions/evaluation_frame.h"
+#include "headless_host/expressions/evaluation_context.h"
 #include "headless_host/expressions/heap_budget.h"
 #include "headless_host/expressions/language_level.h"
 #include "headless_host/expressions/path_objects.h"
@@ -213,7 +213,7 @@ ExpressionValue ExpressionEngine::Impl::Evaluate(std::string_view source, double
                            : std::holds_alternative<ExpressionPoint>(value) ? ValueKind::kPoint
                                                                             : ValueKind::kPath;
     RunArgs args{source.data(), source.size(), kind, {0, 0}, &path};
-    evaluations.frames.push_back(EvaluationFrame{time, &value, &readers});
+    evaluations.frames.push_back(EvaluationContext{time, &value, &readers});
     const duk_int_t status = duk_safe_call(ctx, &RunProtected, &args, 0, 1);
     evaluations.frames.pop_back();
 

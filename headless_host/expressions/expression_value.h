@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "headless_host/project/control_ref.h"
+#include "headless_host/model/control_ref.h"
 
 namespace knotwell::expressions {
 
@@ -33,7 +33,7 @@ using ExpressionValue = std::variant<double, ExpressionPoint, ExpressionPath>;
 // Answers effect(effect)(control) with that control's value at the time
 // being evaluated, or with nothing and a message in *error.
 using ControlReader = std::function<std::optional<ExpressionValue>(
-    std::string_view effect, const project::ControlRef& control, std::string* error)>;
+    std::string_view effect, const model::ControlRef& control, std::string* error)>;
 
 // Answers thisProperty.valueAtTime(t), points(t) and the like at another
 // time `t` (composition seconds): the value of the property the expression

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "headless_host/expressions/duktape_support.h"
-#include "headless_host/expressions/evaluation_frame.h"
+#include "headless_host/expressions/evaluation_context.h"
 #include "headless_host/expressions/path_geometry.h"
 
 namespace knotwell::expressions {

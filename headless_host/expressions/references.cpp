@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "headless_host/expressions/duktape_support.h"
-#include "headless_host/expressions/evaluation_frame.h"
+#include "headless_host/expressions/evaluation_context.h"
 #include "headless_host/expressions/path_objects.h"
 
 namespace knotwell::expressions {

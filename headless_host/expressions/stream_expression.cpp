@@ -7,7 +7,7 @@ namespace knotwell::expressions {
 
 namespace {
 
-ExpressionPath ToPath(const project::MaskOutline& outline) {
+ExpressionPath ToPath(const model::MaskOutline& outline) {
     ExpressionPath path;
     path.closed = !outline.open;
     for (const AEGP_MaskVertex& v : outline.vertices) {
@@ -18,18 +18,18 @@ ExpressionPath ToPath(const project::MaskOutline& outline) {
     return path;
 }
 
-std::optional<ExpressionValue> ToExpressionValue(const project::StreamValue& value) {
+std::optional<ExpressionValue> ToExpressionValue(const model::StreamValue& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
     if (const AEGP_TwoDVal* point = std::get_if<AEGP_TwoDVal>(&value)) return ExpressionPoint{point->x, point->y};
-    if (const auto* outline = std::get_if<project::MaskOutline>(&value)) return ToPath(*outline);
+    if (const auto* outline = std::get_if<model::MaskOutline>(&value)) return ToPath(*outline);
     return std::nullopt;  // a 3-D point or a colour
 }
 
-project::StreamValue ToStreamValue(const ExpressionValue& value) {
+model::StreamValue ToStreamValue(const ExpressionValue& value) {
     if (const double* number = std::get_if<double>(&value)) return *number;
     if (const auto* point = std::get_if<ExpressionPoint>(&value)) return AEGP_TwoDVal{(*point)[0], (*point)[1]};
     const auto& path = std::get<ExpressionPath>(value);
-    project::MaskOutline outline{{}, !path.closed};
+    model::MaskOutline outline{{}, !path.closed};
     for (std::size_t i = 0; i < path.points.size(); ++i) {
         outline.vertices.push_back({path.points[i][0], path.points[i][1], path.in_tangents[i][0],
                                     path.in_tangents[i][1], path.out_tangents[i][0], path.out_tangents[i][1]});
@@ -38,16 +38,16 @@ project::StreamValue ToStreamValue(const ExpressionValue& value) {
 }
 
 // Composition time t (seconds) as a time of the stream's layer.
-std::optional<project::Ticks> LayerTicks(const ExpressionTiming& timing, double t, std::string* error) {
+std::optional<model::Ticks> LayerTicks(const ExpressionTiming& timing, double t, std::string* error) {
     const double ticks = std::round(t * timing.time_scale) - timing.layer_start;
     if (!(std::abs(ticks) < 1e9)) {
         *error = "the time t is too far from the composition";
         return std::nullopt;
     }
-    return static_cast<project::Ticks>(ticks);
+    return static_cast<model::Ticks>(ticks);
 }
 
-std::string Describe(std::string_view effect, const project::ControlRef& control) {
+std::string Describe(std::string_view effect, const model::ControlRef& control) {
     std::string text = "effect(\"" + std::string(effect) + "\")(";
     if (const int* index = std::get_if<int>(&control)) return text + std::to_string(*index) + ")";
     return text + "\"" + std::get<std::string>(control) + "\")";
@@ -55,18 +55,18 @@ std::string Describe(std::string_view effect, const project::ControlRef& control
 
 }  // namespace
 
-project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
-                                         ExpressionTiming timing, const project::Stream& stream, StreamReaders readers,
-                                         std::string where) {
+model::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
+                                       ExpressionTiming timing, const model::Stream& stream, StreamReaders readers,
+                                       std::string where) {
     const std::string lead = where.empty() ? std::string() : where + ": ";
     return [engine = std::move(engine), source = std::move(source), timing, &stream, readers = std::move(readers),
-            lead](project::Ticks time, const project::StreamValue& pre_expression) -> project::StreamValue {
+            lead](model::Ticks time, const model::StreamValue& pre_expression) -> model::StreamValue {
         const std::optional<ExpressionValue> value = ToExpressionValue(pre_expression);
         if (!value) throw ExpressionError(lead + "expressions on 3-D points and colours are not supported");
         ExpressionReaders read;
-        read.control = [&](std::string_view effect, const project::ControlRef& control,
+        read.control = [&](std::string_view effect, const model::ControlRef& control,
                            std::string* error) -> std::optional<ExpressionValue> {
-            const std::optional<project::StreamValue> read_value = readers.control(time, effect, control, error);
+            const std::optional<model::StreamValue> read_value = readers.control(time, effect, control, error);
             if (!read_value) return std::nullopt;
             std::optional<ExpressionValue> converted = ToExpressionValue(*read_value);
             if (!converted)
@@ -74,15 +74,15 @@ project::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engin
             return converted;
         };
         read.own = [&](double t, std::string* error) -> std::optional<ExpressionValue> {
-            const std::optional<project::Ticks> ticks = LayerTicks(timing, t, error);
+            const std::optional<model::Ticks> ticks = LayerTicks(timing, t, error);
             if (!ticks) return std::nullopt;
             return ToExpressionValue(stream.ValueAt(*ticks));
         };
         if (readers.mask) {
             read.mask = [&](const MaskRef& mask, double t, std::string* error) -> std::optional<ExpressionPath> {
-                const std::optional<project::Ticks> ticks = LayerTicks(timing, t, error);
+                const std::optional<model::Ticks> ticks = LayerTicks(timing, t, error);
                 if (!ticks) return std::nullopt;
-                const std::optional<project::MaskOutline> outline = readers.mask(*ticks, mask, error);
+                const std::optional<model::MaskOutline> outline = readers.mask(*ticks, mask, error);
                 if (!outline) return std::nullopt;
                 return ToPath(*outline);
             };

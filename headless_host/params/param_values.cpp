@@ -41,7 +41,7 @@ bool CanVaryInTime(const PF_ParamDef& def) {
            (def.flags & PF_ParamFlag_CANNOT_TIME_VARY) == 0;
 }
 
-std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer) {
+std::optional<model::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer) {
     if (!HoldsValue(def.param_type)) return 0.0;
     switch (def.param_type) {
         case PF_Param_SLIDER:
@@ -77,9 +77,9 @@ std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double
     }
 }
 
-std::optional<project::StreamValue> ValueIn(const PF_ParamDef& def, double scale_x, double scale_y) {
+std::optional<model::StreamValue> ValueIn(const PF_ParamDef& def, double scale_x, double scale_y) {
     if (!HoldsValue(def.param_type) || IsChosenWhole(def.param_type)) return std::nullopt;
-    std::optional<project::StreamValue> value = DeclaredValue(def, 0);
+    std::optional<model::StreamValue> value = DeclaredValue(def, 0);
     if (auto* point = value ? std::get_if<AEGP_TwoDVal>(&*value) : nullptr) {
         point->x /= scale_x;
         point->y /= scale_y;
@@ -90,10 +90,10 @@ std::optional<project::StreamValue> ValueIn(const PF_ParamDef& def, double scale
     return value;
 }
 
-void StoreValue(const project::StreamValue& value, double scale_x, double scale_y, PF_ParamDef& def) {
+void StoreValue(const model::StreamValue& value, double scale_x, double scale_y, PF_ParamDef& def) {
     // Streams hold none, but an expression may compute one: refused as a
     // broken expression is.
-    if (!project::IsFinite(value)) throw std::domain_error("the value is not a finite number");
+    if (!model::IsFinite(value)) throw std::domain_error("the value is not a finite number");
     if (const auto* point = std::get_if<AEGP_TwoDVal>(&value)) {
         def.u.td.x_value = Fixed(point->x * scale_x);
         def.u.td.y_value = Fixed(point->y * scale_y);

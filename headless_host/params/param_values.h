@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "frame/host/pf_effect.h"
-#include "headless_host/project/stream_value.h"
+#include "headless_host/model/stream_value.h"
 
 namespace knotwell::host {
 
@@ -33,16 +33,16 @@ bool CanVaryInTime(const PF_ParamDef& def);
 // The value a definition declares at setup; none for a type this host
 // keeps no stream for. `own_layer` is the position of the effect's layer,
 // a layer parameter's default when it declares PF_LayerDefault_MYSELF.
-std::optional<project::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer);
+std::optional<model::StreamValue> DeclaredValue(const PF_ParamDef& def, double own_layer);
 
 // The value a plug-in left in `def`, in project units (points of the render
 // resolution, `scale_x` and `scale_y` of full resolution, back to full
 // resolution); none for the types chosen whole and those without a value.
-std::optional<project::StreamValue> ValueIn(const PF_ParamDef& def, double scale_x, double scale_y);
+std::optional<model::StreamValue> ValueIn(const PF_ParamDef& def, double scale_x, double scale_y);
 
 // Writes a stream's value into `def`; points at the render resolution,
 // `scale_x` and `scale_y` of full resolution. A layer parameter's image is
 // the instance's to give. std::domain_error for a value that is not finite.
-void StoreValue(const project::StreamValue& value, double scale_x, double scale_y, PF_ParamDef& def);
+void StoreValue(const model::StreamValue& value, double scale_x, double scale_y, PF_ParamDef& def);
 
 }  // namespace knotwell::host

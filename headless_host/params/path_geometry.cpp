@@ -6,7 +6,7 @@
 
 namespace knotwell::host {
 
-PathPoint SegmentAt(const project::MaskOutline& outline, A_long segment, double t) {
+PathPoint SegmentAt(const model::MaskOutline& outline, A_long segment, double t) {
     const auto& vertices = outline.vertices;
     const AEGP_MaskVertex& from = vertices[static_cast<std::size_t>(segment)];
     const AEGP_MaskVertex& to = vertices[static_cast<std::size_t>(segment + 1) % vertices.size()];
@@ -29,7 +29,7 @@ PathPoint SegmentAt(const project::MaskOutline& outline, A_long segment, double 
     return at;
 }
 
-SegmentLengths MeasureSegment(const project::MaskOutline& outline, A_long segment, A_long samples) {
+SegmentLengths MeasureSegment(const model::MaskOutline& outline, A_long segment, A_long samples) {
     SegmentLengths lengths{segment, {0.0}};
     samples = std::max<A_long>(samples, 1);
     PathPoint last = SegmentAt(outline, segment, 0);
@@ -41,7 +41,7 @@ SegmentLengths MeasureSegment(const project::MaskOutline& outline, A_long segmen
     return lengths;
 }
 
-PathPoint SegmentAtLength(const project::MaskOutline& outline, const SegmentLengths& lengths, double length) {
+PathPoint SegmentAtLength(const model::MaskOutline& outline, const SegmentLengths& lengths, double length) {
     const auto& along = lengths.along;
     const double wanted = std::clamp(length, 0.0, lengths.total());
     const auto after = std::lower_bound(along.begin() + 1, along.end() - 1, wanted);

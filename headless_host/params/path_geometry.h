@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "headless_host/project/stream_value.h"
+#include "headless_host/model/stream_value.h"
 
 namespace knotwell::host {
 
@@ -17,7 +17,7 @@ struct PathPoint {
 };
 
 // Segment `segment` (0 to NumSegments - 1) at parameter t, 0 to 1.
-PathPoint SegmentAt(const project::MaskOutline& outline, A_long segment, double t);
+PathPoint SegmentAt(const model::MaskOutline& outline, A_long segment, double t);
 
 // A segment's arc length at `samples` + 1 evenly spaced parameters, from 0.
 struct SegmentLengths {
@@ -25,17 +25,17 @@ struct SegmentLengths {
     std::vector<double> along;
     double total() const { return along.back(); }
 };
-SegmentLengths MeasureSegment(const project::MaskOutline& outline, A_long segment, A_long samples);
+SegmentLengths MeasureSegment(const model::MaskOutline& outline, A_long segment, A_long samples);
 
 // The point `length` along the segment (clamped to it), with its
 // derivative by the curve's parameter.
-PathPoint SegmentAtLength(const project::MaskOutline& outline, const SegmentLengths& lengths, double length);
+PathPoint SegmentAtLength(const model::MaskOutline& outline, const SegmentLengths& lengths, double length);
 
 // A path an effect has checked out: its mask's outline at one time, and
 // the measures of segments it has asked for, by the pointer handed out.
 struct CheckedOutPath {
     PF_PathID id = PF_PathID_NONE;
-    project::MaskOutline outline;
+    model::MaskOutline outline;
     std::map<const void*, std::unique_ptr<SegmentLengths>> measures;
 };
 

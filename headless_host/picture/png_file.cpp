@@ -27,7 +27,7 @@ std::string EncodePng(int width, int height, const std::uint8_t* rgba) {
     return bytes;
 }
 
-project::PicturePixels DecodePng(std::string_view bytes) {
+model::PicturePixels DecodePng(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("the file is too large");
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());
@@ -42,7 +42,7 @@ project::PicturePixels DecodePng(std::string_view bytes) {
     const std::unique_ptr<stbi_us, decltype(&stbi_image_free)> decoded(
         stbi_load_16_from_memory(data, size, &width, &height, &channels, 4), &stbi_image_free);
     if (!decoded) throw std::runtime_error(std::string("cannot decode the picture (") + stbi_failure_reason() + ")");
-    project::PicturePixels pixels{width, height, {}};
+    model::PicturePixels pixels{width, height, {}};
     pixels.rgba.assign(decoded.get(),
                        decoded.get() + 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return pixels;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "headless_host/project/layer_pixels.h"
+#include "headless_host/model/layer_pixels.h"
 
 namespace knotwell::picture {
 
@@ -19,7 +19,7 @@ std::string EncodePng(int width, int height, const std::uint8_t* rgba);
 
 // A PNG (or any format the reader knows) decoded; std::runtime_error
 // saying why not, without reading a picture larger than kMaxPicturePixels.
-project::PicturePixels DecodePng(std::string_view bytes);
+model::PicturePixels DecodePng(std::string_view bytes);
 
 // The bytes as base64, for a picture embedded in an SVG.
 std::string Base64(std::string_view bytes);

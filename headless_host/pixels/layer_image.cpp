@@ -81,12 +81,12 @@ A_long Under(A_long at, A_long size, A_long full) {
 struct Painter {
     A_long width, height;
     Rgba operator()(std::monostate, A_long, A_long) const { return {}; }
-    Rgba operator()(const project::SolidPixels& solid, A_long, A_long) const {
+    Rgba operator()(const model::SolidPixels& solid, A_long, A_long) const {
         return Premultiplied(solid.rgba[0] / kMax8, solid.rgba[1] / kMax8, solid.rgba[2] / kMax8,
                              solid.rgba[3] / kMax8);
     }
-    Rgba operator()(const project::PatternPixels&, A_long x, A_long y) const { return PatternAt(x, y, width, height); }
-    Rgba operator()(const project::PicturePixels& picture, A_long x, A_long y) const {
+    Rgba operator()(const model::PatternPixels&, A_long x, A_long y) const { return PatternAt(x, y, width, height); }
+    Rgba operator()(const model::PicturePixels& picture, A_long x, A_long y) const {
         if (picture.width <= 0 || picture.height <= 0) return {};
         const std::size_t at = 4 * (static_cast<std::size_t>(Under(y, height, picture.height)) *
                                         static_cast<std::size_t>(picture.width) +
@@ -101,8 +101,7 @@ PF_PixelFormat FormatOf(const PF_EffectWorld& world) { return PixelFormatOf(&wor
 
 }  // namespace
 
-void PaintLayerPixels(const project::LayerPixels& pixels, A_long layer_width, A_long layer_height,
-                      PF_EffectWorld& into) {
+void PaintLayerPixels(const model::LayerPixels& pixels, A_long layer_width, A_long layer_height, PF_EffectWorld& into) {
     const PF_PixelFormat format = FormatOf(into);
     const Painter painter{std::max<A_long>(layer_width, 1), std::max<A_long>(layer_height, 1)};
     for (A_long y = 0; y < into.height; ++y) {
@@ -132,9 +131,9 @@ void CopyConverted(const PF_EffectWorld& from, PF_EffectWorld& into) {
     }
 }
 
-FrameImage ToFrameImage(const PF_EffectWorld& world) {
+RenderedImage ToFrameImage(const PF_EffectWorld& world) {
     const PF_PixelFormat format = FormatOf(world);
-    FrameImage image{world.width, world.height, {}};
+    RenderedImage image{world.width, world.height, {}};
     image.rgba.reserve(4 * static_cast<std::size_t>(world.width) * static_cast<std::size_t>(world.height));
     for (A_long y = 0; y < world.height; ++y) {
         for (A_long x = 0; x < world.width; ++x) {
@@ -149,11 +148,11 @@ FrameImage ToFrameImage(const PF_EffectWorld& world) {
     return image;
 }
 
-FrameImage Shrunk(const FrameImage& image, int max_width, int max_height) {
+RenderedImage Shrunk(const RenderedImage& image, int max_width, int max_height) {
     if (image.width <= max_width && image.height <= max_height) return image;
     const double scale = std::min(static_cast<double>(max_width) / image.width,
                                   static_cast<double>(max_height) / image.height);
-    FrameImage small{
+    RenderedImage small{
         std::max(1, static_cast<int>(image.width * scale)), std::max(1, static_cast<int>(image.height * scale)), {}};
     small.rgba.reserve(4 * static_cast<std::size_t>(small.width) * static_cast<std::size_t>(small.height));
     for (int y = 0; y < small.height; ++y) {

@@ -8,23 +8,22 @@
 #include <vector>
 
 #include "headless_host/core/world.h"
-#include "headless_host/project/layer_pixels.h"
+#include "headless_host/model/layer_pixels.h"
 
 namespace knotwell::host {
 
 // Straight (not premultiplied) RGBA, 8 bits a channel, row by row.
-struct FrameImage {
+struct RenderedImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    bool operator==(const FrameImage&) const = default;
+    bool operator==(const RenderedImage&) const = default;
 };
 
 // Paints the layer's pixels (of a layer `layer_width` x `layer_height`
 // at full resolution) over the whole of `into`, which has its pixels: a
 // downsampled image takes the pixel at the centre of each of its pixels.
-void PaintLayerPixels(const project::LayerPixels& pixels, A_long layer_width, A_long layer_height,
-                      PF_EffectWorld& into);
+void PaintLayerPixels(const model::LayerPixels& pixels, A_long layer_width, A_long layer_height, PF_EffectWorld& into);
 
 // `from` into `into`, both this host's images with their pixels, at
 // `into`'s depth; stretched when their sizes differ.
@@ -32,10 +31,10 @@ void CopyConverted(const PF_EffectWorld& from, PF_EffectWorld& into);
 
 // The image as 8-bit straight RGBA; 16-bit and float channels are
 // rounded, float ones clipped to 0 to 1 first.
-FrameImage ToFrameImage(const PF_EffectWorld& world);
+RenderedImage ToFrameImage(const PF_EffectWorld& world);
 
 // At most max_width x max_height, the proportions kept, each pixel the
 // average of those it covers; the image itself when it fits.
-FrameImage Shrunk(const FrameImage& image, int max_width, int max_height);
+RenderedImage Shrunk(const RenderedImage& image, int max_width, int max_height);
 
 }  // namespace knotwell::host

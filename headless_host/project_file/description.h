@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "headless_host/project/control_ref.h"
+#include "headless_host/model/control_ref.h"
 
 namespace knotwell::project_file {
 
@@ -98,7 +98,7 @@ struct ControlUi {
 // What is given for one control: a value or keyframes, and/or an
 // expression (an empty one removes the control's expression).
 struct ControlSetting {
-    project::ControlRef control;
+    model::ControlRef control;
     std::optional<ControlValue> value;
     std::vector<ControlKeyframe> keyframes;
     std::optional<std::string> expression;

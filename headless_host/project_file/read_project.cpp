@@ -148,7 +148,7 @@ MaskDescription ReadMask(const Json& json, const std::string& path, std::size_t 
 // ---- controls ----
 
 // A control index is written as digits, in a key as in a value.
-project::ControlRef ControlRefFromText(const std::string& text, const std::string& path) {
+model::ControlRef ControlRefFromText(const std::string& text, const std::string& path) {
     if (text.empty()) Fail(path, "a control is named by its name or its index from 1");
     if (text.find_first_not_of("0123456789") != std::string::npos) return text;
     const long long index = text.size() > 9 ? 0 : std::stoll(text);
@@ -158,7 +158,7 @@ project::ControlRef ControlRefFromText(const std::string& text, const std::strin
     return static_cast<int>(index);
 }
 
-project::ControlRef ReadControlRef(const Json& json, const std::string& path) {
+model::ControlRef ReadControlRef(const Json& json, const std::string& path) {
     if (json.is_number()) return Integer(json, path, 1, kMaxControlIndex);
     return ControlRefFromText(String(json, path), path);
 }

@@ -41,8 +41,8 @@ A_Err CheckArgs(Host& host, const char* call, std::initializer_list<const void*>
     return PF_Err_NONE;
 }
 
-project::Layer* FindLayer(Host& host, AEGP_LayerH layer, const char* call) {
-    auto* found = reinterpret_cast<project::Layer*>(layer);
+model::Layer* FindLayer(Host& host, AEGP_LayerH layer, const char* call) {
+    auto* found = reinterpret_cast<model::Layer*>(layer);
     if (host.project().Contains(found)) return found;
     Refuse(host, call, "layer " + Ledger::IdOf(layer) + " is no layer of the project");
     return nullptr;
@@ -61,21 +61,20 @@ AEGP_EffectRefH NewEffectRef(Host& host, EffectInstance& instance, const char* c
     return static_cast<AEGP_EffectRefH>(host.references().Open(kEffectRefKind, EffectRefRecord{&instance}, call));
 }
 
-std::optional<project::Ticks> LayerTicks(Host& host, const project::Layer& layer, AEGP_LTimeMode mode,
-                                         const A_Time& time) {
+std::optional<model::Ticks> LayerTicks(Host& host, const model::Layer& layer, AEGP_LTimeMode mode, const A_Time& time) {
     if (time.scale == 0 || (mode != AEGP_LTimeMode_LayerTime && mode != AEGP_LTimeMode_CompTime)) {
         return std::nullopt;
     }
     const double seconds = static_cast<double>(time.value) / time.scale;
-    const auto ticks = static_cast<project::Ticks>(std::llround(seconds * host.project().composition().time_scale));
-    return mode == AEGP_LTimeMode_LayerTime ? ticks : project::LayerTime(layer, ticks);
+    const auto ticks = static_cast<model::Ticks>(std::llround(seconds * host.project().composition().time_scale));
+    return mode == AEGP_LTimeMode_LayerTime ? ticks : model::LayerTime(layer, ticks);
 }
 
-void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue& value, const char* call,
+void HandOutValue(Host& host, AEGP_StreamRefH stream, const model::StreamValue& value, const char* call,
                   AEGP_StreamValue2* out) {
     *out = AEGP_StreamValue2{};
     out->streamH = stream;
-    if (const auto* outline = std::get_if<project::MaskOutline>(&value)) {
+    if (const auto* outline = std::get_if<model::MaskOutline>(&value)) {
         out->val.mask = static_cast<AEGP_MaskOutlineValH>(
             host.references().Open(kStreamValueKind, OutlineRecord{*outline}, call));
     } else {
@@ -93,9 +92,9 @@ void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue
     }
 }
 
-std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target, const AEGP_StreamValue2& value,
-                                             const char* call) {
-    const project::StreamValue kind = target.stream->ValueAt(0);
+std::optional<model::StreamValue> ValueFor(Host& host, const StreamTarget& target, const AEGP_StreamValue2& value,
+                                           const char* call) {
+    const model::StreamValue kind = target.stream->ValueAt(0);
     if (std::holds_alternative<double>(kind)) return value.val.one_d;
     if (std::holds_alternative<AEGP_TwoDVal>(kind)) return value.val.two_d;
     if (std::holds_alternative<AEGP_ThreeDVal>(kind)) return value.val.three_d;

@@ -24,20 +24,20 @@ struct EffectRefRecord {
 };
 
 struct MaskRefRecord {
-    project::Layer* layer;
-    project::Mask* mask;
+    model::Layer* layer;
+    model::Mask* mask;
 };
 
 // Behind an AEGP_MaskOutlineValH: the host's own copy of an outline, made
 // by AEGP_GetNewStreamValue and released with the value.
 struct OutlineRecord {
-    project::MaskOutline outline;
+    model::MaskOutline outline;
 };
 
 struct KeyframeBatch {
     StreamTarget target;
     // Keys in the order added, each with its value once one was given.
-    std::vector<std::pair<project::Ticks, std::optional<project::StreamValue>>> keys;
+    std::vector<std::pair<model::Ticks, std::optional<model::StreamValue>>> keys;
 };
 
 // The call guard, then the action; a failure the fault plan injects is
@@ -70,23 +70,22 @@ A_Err CheckArgs(Host& host, const char* call, std::initializer_list<const void*>
                 std::optional<AEGP_PluginID> plugin_id = std::nullopt);
 
 // The layer behind an AEGP_LayerH, or null with a recorded fault.
-project::Layer* FindLayer(Host& host, AEGP_LayerH layer, const char* call);
+model::Layer* FindLayer(Host& host, AEGP_LayerH layer, const char* call);
 
 AEGP_EffectRefH NewEffectRef(Host& host, EffectInstance& instance, const char* call);
 
 // An A_Time in layer time and the composition's time_scale, or none.
-std::optional<project::Ticks> LayerTicks(Host& host, const project::Layer& layer, AEGP_LTimeMode mode,
-                                         const A_Time& time);
+std::optional<model::Ticks> LayerTicks(Host& host, const model::Layer& layer, AEGP_LTimeMode mode, const A_Time& time);
 
 // Fills `value` with a new value of the stream: for an outline, a new
 // host-owned copy in val.mask; open in the ledger until disposed.
-void HandOutValue(Host& host, AEGP_StreamRefH stream, const project::StreamValue& value, const char* call,
+void HandOutValue(Host& host, AEGP_StreamRefH stream, const model::StreamValue& value, const char* call,
                   AEGP_StreamValue2* out);
 
 // The project value a plug-in passes for a stream (for an outline stream,
 // the outline behind val.mask), or none with a recorded fault.
-std::optional<project::StreamValue> ValueFor(Host& host, const StreamTarget& target, const AEGP_StreamValue2& value,
-                                             const char* call);
+std::optional<model::StreamValue> ValueFor(Host& host, const StreamTarget& target, const AEGP_StreamValue2& value,
+                                           const char* call);
 
 // A reference to an effect's own group of streams: its instance, no stream.
 inline bool IsGroup(const StreamTarget& target) { return target.stream == nullptr; }
@@ -97,7 +96,7 @@ inline bool IsGroup(const StreamTarget& target) { return target.stream == nullpt
 StreamTarget* FindValueStream(Host& host, AEGP_StreamRefH streamH, const char* call);
 
 inline bool IsOutline(const StreamTarget& target) {
-    return std::holds_alternative<project::MaskOutline>(target.stream->ValueAt(0));
+    return std::holds_alternative<model::MaskOutline>(target.stream->ValueAt(0));
 }
 
 }  // namespace knotwell::host

@@ -23,7 +23,7 @@ A_Err GetLayerNumEffects(AEGP_LayerH layerH, A_long* num_effectsPL) {
     constexpr const char* kCall = "AEGP_GetLayerNumEffects";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {num_effectsPL})) return err;
-        const project::Layer* layer = FindLayer(host, layerH, kCall);
+        const model::Layer* layer = FindLayer(host, layerH, kCall);
         if (!layer) return PF_Err_BAD_CALLBACK_PARAM;
         *num_effectsPL = static_cast<A_long>(layer->effects.size());
         return PF_Err_NONE;
@@ -35,7 +35,7 @@ A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_Ef
     constexpr const char* kCall = "AEGP_GetLayerEffectByIndex";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {effectPH}, plugin_id)) return err;
-        project::Layer* layer = FindLayer(host, layerH, kCall);
+        model::Layer* layer = FindLayer(host, layerH, kCall);
         if (!layer) return PF_Err_BAD_CALLBACK_PARAM;
         if (index < 0 || static_cast<std::size_t>(index) >= layer->effects.size()) return PF_Err_INVALID_INDEX;
         EffectInstance* instance = host.project().InstanceOf(layer->effects[static_cast<std::size_t>(index)]);
@@ -62,7 +62,7 @@ A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEff
     constexpr const char* kCall = "AEGP_ApplyEffect";
     return AegpCall(kCall, [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, kCall, {effectPH}, plugin_id)) return err;
-        project::Layer* layer = FindLayer(host, layerH, kCall);
+        model::Layer* layer = FindLayer(host, layerH, kCall);
         if (!layer) return PF_Err_BAD_CALLBACK_PARAM;
         EffectType* type = host.TypeOfKey(key);
         if (!type) return Refuse(host, kCall, "no installed effect has the key " + std::to_string(key));

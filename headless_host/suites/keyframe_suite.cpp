@@ -42,7 +42,7 @@ A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEG
         }
         const auto& keys = target->stream->Keys();
         if (key_index < 0 || static_cast<std::size_t>(key_index) >= keys.size()) return PF_Err_INVALID_INDEX;
-        const project::Ticks time = std::next(keys.begin(), key_index)->first;
+        const model::Ticks time = std::next(keys.begin(), key_index)->first;
         *timePT = A_Time{time_mode == AEGP_LTimeMode_LayerTime ? time : time + target->layer->start,
                          host.project().composition().time_scale};
         return PF_Err_NONE;
@@ -102,11 +102,11 @@ A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH batchH) {
     if (!batch) return verdict.Over(PF_Err_BAD_CALLBACK_PARAM);
     A_Err err = PF_Err_NONE;
     if (addB && !verdict.Refused()) {
-        project::Stream& stream = *batch->target.stream;
-        const project::Stream before = stream;
+        model::Stream& stream = *batch->target.stream;
+        const model::Stream before = stream;
         for (const auto& [time, value] : batch->keys) {
-            const project::StreamValue key = value ? *value : stream.ValueAt(time);
-            if (host.project().SetKey(batch->target, time, key) != project::StreamStatus::kOk) {
+            const model::StreamValue key = value ? *value : stream.ValueAt(time);
+            if (host.project().SetKey(batch->target, time, key) != model::StreamStatus::kOk) {
                 err = Refuse(host, kCall, "the stream refuses a key");
                 stream = before;
                 break;

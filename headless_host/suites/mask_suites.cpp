@@ -12,7 +12,7 @@ namespace {
 A_Err GetLayerNumMasks(AEGP_LayerH layerH, A_long* num_masksPL) {
     return AegpCall("AEGP_GetLayerNumMasks", [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, "AEGP_GetLayerNumMasks", {num_masksPL})) return err;
-        const project::Layer* layer = FindLayer(host, layerH, "AEGP_GetLayerNumMasks");
+        const model::Layer* layer = FindLayer(host, layerH, "AEGP_GetLayerNumMasks");
         if (!layer) return PF_Err_BAD_CALLBACK_PARAM;
         *num_masksPL = static_cast<A_long>(layer->masks.size());
         return PF_Err_NONE;
@@ -22,7 +22,7 @@ A_Err GetLayerNumMasks(AEGP_LayerH layerH, A_long* num_masksPL) {
 A_Err GetLayerMaskByIndex(AEGP_LayerH layerH, AEGP_MaskIndex index, AEGP_MaskRefH* maskPH) {
     return AegpCall("AEGP_GetLayerMaskByIndex", [&](Host& host) -> A_Err {
         if (const A_Err err = CheckArgs(host, "AEGP_GetLayerMaskByIndex", {maskPH})) return err;
-        project::Layer* layer = FindLayer(host, layerH, "AEGP_GetLayerMaskByIndex");
+        model::Layer* layer = FindLayer(host, layerH, "AEGP_GetLayerMaskByIndex");
         if (!layer) return PF_Err_BAD_CALLBACK_PARAM;
         if (index < 0 || static_cast<std::size_t>(index) >= layer->masks.size()) return PF_Err_INVALID_INDEX;
         *maskPH = static_cast<AEGP_MaskRefH>(
@@ -58,7 +58,7 @@ A_Err OnOutline(const char* call, AEGP_MaskOutlineValH outlineH, const void* out
 // An outline without vertices counts as closed, so that its 0 segments
 // imply no vertex.
 A_Err IsMaskOutlineOpen(AEGP_MaskOutlineValH outlineH, A_Boolean* openPB) {
-    return OnOutline("AEGP_IsMaskOutlineOpen", outlineH, openPB, [&](const project::MaskOutline& outline) {
+    return OnOutline("AEGP_IsMaskOutlineOpen", outlineH, openPB, [&](const model::MaskOutline& outline) {
         *openPB = outline.open && !outline.vertices.empty();
         return PF_Err_NONE;
     });
@@ -66,18 +66,18 @@ A_Err IsMaskOutlineOpen(AEGP_MaskOutlineValH outlineH, A_Boolean* openPB) {
 
 A_Err GetMaskOutlineNumSegments(AEGP_MaskOutlineValH outlineH, A_long* num_segmentsPL) {
     return OnOutline("AEGP_GetMaskOutlineNumSegments", outlineH, num_segmentsPL,
-                     [&](const project::MaskOutline& outline) {
-                         *num_segmentsPL = project::NumSegments(outline);
+                     [&](const model::MaskOutline& outline) {
+                         *num_segmentsPL = model::NumSegments(outline);
                          return PF_Err_NONE;
                      });
 }
 
-bool HasVertex(const project::MaskOutline& outline, AEGP_VertexIndex index) {
+bool HasVertex(const model::MaskOutline& outline, AEGP_VertexIndex index) {
     return index >= 0 && static_cast<std::size_t>(index) < outline.vertices.size();
 }
 
 A_Err GetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex index, AEGP_MaskVertex* vertexP) {
-    return OnOutline("AEGP_GetMaskOutlineVertexInfo", outlineH, vertexP, [&](const project::MaskOutline& outline) {
+    return OnOutline("AEGP_GetMaskOutlineVertexInfo", outlineH, vertexP, [&](const model::MaskOutline& outline) {
         if (!HasVertex(outline, index)) return PF_Err_INVALID_INDEX;
         *vertexP = outline.vertices[static_cast<std::size_t>(index)];
         return PF_Err_NONE;
@@ -85,7 +85,7 @@ A_Err GetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex i
 }
 
 A_Err SetMaskOutlineVertexInfo(AEGP_MaskOutlineValH outlineH, AEGP_VertexIndex index, const AEGP_MaskVertex* vertexP) {
-    return OnOutline("AEGP_SetMaskOutlineVertexInfo", outlineH, vertexP, [&](project::MaskOutline& outline) {
+    return OnOutline("AEGP_SetMaskOutlineVertexInfo", outlineH, vertexP, [&](model::MaskOutline& outline) {
         if (!HasVertex(outline, index)) return PF_Err_INVALID_INDEX;
         outline.vertices[static_cast<std::size_t>(index)] = *vertexP;
         return PF_Err_NONE;

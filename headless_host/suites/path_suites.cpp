@@ -21,7 +21,7 @@ constexpr const char* kSegmentMeasure = "path segment measure";
 // of none.
 constexpr A_long kDefaultSamples = 100;
 
-const project::Mask* MaskOf(EffectInstance& instance, PF_PathID id) {
+const model::Mask* MaskOf(EffectInstance& instance, PF_PathID id) {
     auto& masks = instance.layer().masks;
     return id >= 1 && id <= masks.size() ? &masks[id - 1] : nullptr;
 }
@@ -59,12 +59,12 @@ PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID id, A_long what_time, A_lon
         if (!path) return PF_Err_BAD_CALLBACK_PARAM;
         *path = nullptr;
         if (id == PF_PathID_NONE) return PF_Err_NONE;
-        const project::Mask* mask = MaskOf(instance, id);
+        const model::Mask* mask = MaskOf(instance, id);
         if (!mask) return PF_Err_BAD_CALLBACK_PARAM;
         auto out = std::make_unique<CheckedOutPath>();
         out->id = id;
         // The mask as it is shown: after its path's expression.
-        out->outline = std::get<project::MaskOutline>(mask->outline.ValueAfterExpressionAt(what_time));
+        out->outline = std::get<model::MaskOutline>(mask->outline.ValueAfterExpressionAt(what_time));
         void* handed = out.get();
         instance.checked_out_paths().emplace(handed, std::move(out));
         Host::Active().ledger().Open(kPathCheckout, handed, "PF_CheckoutPath");
@@ -100,7 +100,7 @@ PF_Err OnPath(const char* name, PF_ProgPtr effect_ref, PF_PathOutlinePtr path, A
 }
 
 bool HasSegment(const CheckedOutPath& path, A_long segment) {
-    return segment >= 0 && segment < project::NumSegments(path.outline);
+    return segment >= 0 && segment < model::NumSegments(path.outline);
 }
 
 PF_Err IsOpen(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, PF_Boolean* open) {
@@ -114,7 +114,7 @@ PF_Err IsOpen(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, PF_Boolean* open) {
 PF_Err NumSegments(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, A_long* segments) {
     return OnPath("PF_PathNumSegments", effect_ref, path, [&](CheckedOutPath& out) -> PF_Err {
         if (!segments) return PF_Err_BAD_CALLBACK_PARAM;
-        *segments = project::NumSegments(out.outline);
+        *segments = model::NumSegments(out.outline);
         return PF_Err_NONE;
     });
 }
@@ -218,13 +218,13 @@ PF_Err CleanupSegLength(PF_ProgPtr effect_ref, PF_PathOutlinePtr path, A_long, P
 template <class Answer>
 PF_Err OnMask(const char* name, PF_ProgPtr effect_ref, PF_PathID id, Answer&& answer) {
     return CallOnInstance(name, effect_ref, [&](EffectInstance& instance) -> PF_Err {
-        const project::Mask* mask = MaskOf(instance, id);
+        const model::Mask* mask = MaskOf(instance, id);
         return mask ? answer(*mask) : PF_Err_BAD_CALLBACK_PARAM;
     });
 }
 
 PF_Err IsInverted(PF_ProgPtr effect_ref, PF_PathID id, PF_Boolean* inverted) {
-    return OnMask("PF_PathIsInverted", effect_ref, id, [&](const project::Mask&) -> PF_Err {
+    return OnMask("PF_PathIsInverted", effect_ref, id, [&](const model::Mask&) -> PF_Err {
         if (!inverted) return PF_Err_BAD_CALLBACK_PARAM;
         *inverted = false;
         return PF_Err_NONE;
@@ -232,7 +232,7 @@ PF_Err IsInverted(PF_ProgPtr effect_ref, PF_PathID id, PF_Boolean* inverted) {
 }
 
 PF_Err GetMaskMode(PF_ProgPtr effect_ref, PF_PathID id, PF_MaskMode* mode) {
-    return OnMask("PF_PathGetMaskMode", effect_ref, id, [&](const project::Mask&) -> PF_Err {
+    return OnMask("PF_PathGetMaskMode", effect_ref, id, [&](const model::Mask&) -> PF_Err {
         if (!mode) return PF_Err_BAD_CALLBACK_PARAM;
         *mode = PF_MaskMode_ADD;
         return PF_Err_NONE;
@@ -242,7 +242,7 @@ PF_Err GetMaskMode(PF_ProgPtr effect_ref, PF_PathID id, PF_MaskMode* mode) {
 // The name cut to PF_MAX_PATH_NAME_LEN bytes, into the plug-in's buffer of
 // that and a terminator.
 PF_Err GetName(PF_ProgPtr effect_ref, PF_PathID id, A_char* name) {
-    return OnMask("PF_PathGetName", effect_ref, id, [&](const project::Mask& mask) -> PF_Err {
+    return OnMask("PF_PathGetName", effect_ref, id, [&](const model::Mask& mask) -> PF_Err {
         if (!name || !Host::Active().Fits(name, PF_MAX_PATH_NAME_LEN + 1)) return PF_Err_BAD_CALLBACK_PARAM;
         const std::size_t size = std::min<std::size_t>(mask.name.size(), PF_MAX_PATH_NAME_LEN);
         std::memcpy(name, mask.name.data(), size);

@@ -74,8 +74,8 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
         if (!target) return PF_Err_BAD_CALLBACK_PARAM;
         const auto time = LayerTicks(host, *target->layer, time_mode, *timePT);
         if (!time) return Refuse(host, kCall, "the time or its mode is not valid");
-        const project::Stream& stream = *target->stream;
-        project::StreamValue value;
+        const model::Stream& stream = *target->stream;
+        model::StreamValue value;
         if (const A_Err err = GuardExpression(
                 host, [&] { value = pre_expression ? stream.ValueAt(*time) : stream.ValueAfterExpressionAt(*time); })) {
             return err;
@@ -114,7 +114,7 @@ A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_Stre
         const auto value = ValueFor(host, *target, *valueP, kCall);
         if (!value) return PF_Err_BAD_CALLBACK_PARAM;
         Project& project = host.project();
-        if (project.SetValue(*target, project.LayerTimeNow(*target->layer), *value) != project::StreamStatus::kOk) {
+        if (project.SetValue(*target, project.LayerTimeNow(*target->layer), *value) != model::StreamStatus::kOk) {
             return Refuse(host, kCall, "the stream refuses the value");
         }
         return PF_Err_NONE;
@@ -223,7 +223,7 @@ A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag
 std::string StreamName(Host& host, const StreamTarget& target, bool force_english) {
     if (!target.instance) return "Mask Path";
     if (!IsGroup(target)) return target.instance->ui(target.index).name;
-    const project::Effect& effect = target.instance->effect();
+    const model::Effect& effect = target.instance->effect();
     return force_english ? effect.name : host.project().InstanceName(*target.layer, effect);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using StreamSuiteTest = ProjectTest;
 
 TEST_F(StreamSuiteTest, ValuesComeBeforeOrAfterExpressions) {
-    fx_->SetExpression(kAmount, [](project::Ticks time, const project::StreamValue& pre) -> project::StreamValue {
+    fx_->SetExpression(kAmount, [](model::Ticks time, const model::StreamValue& pre) -> model::StreamValue {
         return std::get<double>(pre) * 10 + time;
     });
     AEGP_EffectRefH self = NewSelf();
@@ -33,7 +33,7 @@ TEST_F(StreamSuiteTest, SetValueKeysAKeyedStreamAtTheCurrentTimeAndElseTheValue)
         std::size_t keys_after;
     };
     for (const Case& c : {Case{kAmount, false, 0}, Case{kAmount, true, 3}, Case{kMode, false, 0}}) {
-        project::Stream& stream = fx_->Stream(c.index);
+        model::Stream& stream = fx_->Stream(c.index);
         if (c.keyed) {
             fx_->SetKeyframe(c.index, 0, 0.0);
             fx_->SetKeyframe(c.index, 8, 8.0);
@@ -87,7 +87,7 @@ TEST_F(StreamSuiteTest, OutlineValuesAreHostCopiesUntilSet) {
     AEGP_StreamValue2 value = NewValue(outline, 0);
     const AEGP_MaskVertex moved{1, 2, 3, 4, 5, 6};
     EXPECT_EQ(MaskOutlineSuite().AEGP_SetMaskOutlineVertexInfo(value.val.mask, 2, &moved), PF_Err_NONE);
-    const auto shape = [&] { return std::get<project::MaskOutline>(layer_->masks[0].outline.ValueAt(0)); };
+    const auto shape = [&] { return std::get<model::MaskOutline>(layer_->masks[0].outline.ValueAt(0)); };
     EXPECT_EQ(shape().vertices[2].x, 10);
 
     EXPECT_EQ(StreamSuite().AEGP_SetStreamValue(id_, outline, &value), PF_Err_NONE);
@@ -99,11 +99,11 @@ TEST_F(StreamSuiteTest, OutlineValuesAreHostCopiesUntilSet) {
 
 TEST_F(StreamSuiteTest, OutlinesAnswerWithinTheirVertices) {
     struct Case {
-        project::MaskOutline outline;
+        model::MaskOutline outline;
         A_Boolean open;
         A_long segments;
     };
-    project::MaskOutline open_square = Square(4);
+    model::MaskOutline open_square = Square(4);
     open_square.open = true;
     const Case cases[] = {{Square(4), false, 4}, {open_square, true, 3}, {{{}, true}, false, 0}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -433,7 +433,7 @@ using PFInterfaceTest = ProjectTest;
 // is no camera: a null camera layer, and a matrix that moves nothing with
 // the layer's own size as the image plane.
 TEST_F(PFInterfaceTest, CompositionTimeAndTheViewWithoutACamera) {
-    project::Layer& late = project().AddLayer({.name = "Late", .width = 40, .height = 30, .start = 6});
+    model::Layer& late = project().AddLayer({.name = "Late", .width = 40, .height = 30, .start = 6});
     EffectInstance& fx = project().ApplyEffect(late, "Current");
     const AEGP_PFInterfaceSuite1& pf = PFInterfaceSuite();
     A_Time comp_time{};

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "headless_host/evaluation/dump.h"
+#include "headless_host/evaluation/state_dump.h"
 #include "headless_host/tests/project_fixture.h"
 
 namespace knotwell::host {
@@ -11,7 +11,7 @@ namespace {
 using EvaluationTest = ProjectTest;
 
 TEST_F(EvaluationTest, ParametersLiveOnStreamsOfTheEffectRecord) {
-    const project::Effect& effect = layer_->effects.at(0);
+    const model::Effect& effect = layer_->effects.at(0);
     EXPECT_EQ(effect.name, "Current");
     EXPECT_EQ(effect.key, 1);
     ASSERT_EQ(effect.params.size(), 3u);
@@ -27,8 +27,8 @@ TEST_F(EvaluationTest, CheckoutGivesValuesAfterExpressionsInRenderUnits) {
     project().composition().downsample_x = {1, 2};
     project().composition().downsample_y = {1, 4};
     fx_->SetControl(kWhere, 10, 20);
-    fx_->SetExpression(
-        kAmount, [](project::Ticks time, const project::StreamValue&) -> project::StreamValue { return 100.0 + time; });
+    fx_->SetExpression(kAmount,
+                       [](model::Ticks time, const model::StreamValue&) -> model::StreamValue { return 100.0 + time; });
     const PF_ParamDef where = fx_->ParamAt(kWhere, 0);
     EXPECT_EQ(where.u.td.x_value, 5 * PF_Fixed_ONE);
     EXPECT_EQ(where.u.td.y_value, 5 * PF_Fixed_ONE);
@@ -42,7 +42,7 @@ TEST_F(EvaluationTest, CheckoutGivesValuesAfterExpressionsInRenderUnits) {
 TEST_F(EvaluationTest, ImagesAreMadeAtTheRenderResolutionOnlyForARender) {
     project().composition().downsample_x = {1, 4};
     project().composition().downsample_y = {1, 4};
-    project::Layer& large = project().AddLayer({.name = "Large", .width = 8000, .height = 6000, .duration = 2});
+    model::Layer& large = project().AddLayer({.name = "Large", .width = 8000, .height = 6000, .duration = 2});
     EffectInstance& instance = project().ApplyEffect(large, "Current");
     EXPECT_EQ(instance.input().effect_world().width, 2000);
     EXPECT_EQ(instance.input().effect_world().height, 1500);
@@ -57,7 +57,7 @@ TEST_F(EvaluationTest, ImagesAreMadeAtTheRenderResolutionOnlyForARender) {
 }
 
 TEST_F(EvaluationTest, TimeComesFromTheLayerAndTheComposition) {
-    project::Layer& late = project().AddLayer({.start = 10, .duration = 50});
+    model::Layer& late = project().AddLayer({.start = 10, .duration = 50});
     EffectInstance& instance = project().ApplyEffect(late, "Current");
     project().composition().time_scale = 24;
     project().composition().time_step = 2;
@@ -141,7 +141,7 @@ TEST_F(EvaluationTest, OnlyActiveEffectsRenderAndEveryFrameOfTheLayerIsReached) 
     const std::vector<RenderResult> frames = project().RenderAllFrames(*layer_);
     ASSERT_EQ(frames.size(), 10u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].time, static_cast<project::Ticks>(i));
+        EXPECT_EQ(frames[i].time, static_cast<model::Ticks>(i));
         ASSERT_EQ(frames[i].effects.size(), 1u);
         EXPECT_EQ(frames[i].effects[0].effect_index, 1u);
     }

@@ -29,9 +29,9 @@ protected:
         EXPECT_EQ(StreamSuite().AEGP_GetExpression(id_, stream, &text), PF_Err_NONE);
         return TakeUtf16(text);
     }
-    project::MaskOutline Outline(AEGP_StreamRefH stream, A_long time, bool pre_expression) {
+    model::MaskOutline Outline(AEGP_StreamRefH stream, A_long time, bool pre_expression) {
         AEGP_StreamValue2 value = NewValue(stream, time, pre_expression);
-        project::MaskOutline outline;
+        model::MaskOutline outline;
         A_long count = 0;
         MaskOutlineSuite().AEGP_GetMaskOutlineNumSegments(value.val.mask, &count);
         for (A_long i = 0; i < count; ++i) {

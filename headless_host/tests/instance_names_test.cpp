@@ -16,9 +16,9 @@ namespace {
 
 class InstanceNamesTest : public ProjectTest {};
 
-std::vector<std::string> NamesOf(const Project& project, const project::Layer& layer) {
+std::vector<std::string> NamesOf(const Project& project, const model::Layer& layer) {
     std::vector<std::string> names;
-    for (const project::Effect& effect : layer.effects) names.push_back(project.InstanceName(layer, effect));
+    for (const model::Effect& effect : layer.effects) names.push_back(project.InstanceName(layer, effect));
     return names;
 }
 
@@ -33,7 +33,7 @@ TEST_F(InstanceNamesTest, EachEffectIsNamedAsItComesToItsLayer) {
     EXPECT_THROW(project().ApplyEffect(*layer_, "Current", "Withdrawn"), std::runtime_error);
     host_.faults().null_result_named.clear();
     project().ApplyEffect(*layer_, "Current");
-    project::Layer& other = project().AddLayer({.name = "Other"});
+    model::Layer& other = project().AddLayer({.name = "Other"});
     project().ApplyEffect(other, "Current");
 
     EXPECT_EQ(NamesOf(project(), *layer_), (std::vector<std::string>{"Current", "Current 3", "Moved", "Current 4"}));
@@ -103,12 +103,12 @@ protected:
         other_ = &project().AddLayer({.name = "Other"});
         project().AddMask(*other_, Square(10));
     }
-    void Bind(project::Stream& stream, const std::string& source, bool enabled) {
-        stream.SetExpression([](project::Ticks, const project::StreamValue& value) { return value; }, source);
+    void Bind(model::Stream& stream, const std::string& source, bool enabled) {
+        stream.SetExpression([](model::Ticks, const model::StreamValue& value) { return value; }, source);
         stream.EnableExpression(enabled);
     }
 
-    project::Layer* other_ = nullptr;
+    model::Layer* other_ = nullptr;
 };
 
 TEST_F(RenameRewriteTest, TheExpressionsOfTheLayerThatNameTheInstanceAreBoundAgain) {

@@ -55,8 +55,8 @@ TEST_F(LayerChainTest, EachEffectStartsFromTheOutputBeforeIt) {
         host.Load(float_invert_);
         Project& project = host.project();
         project.composition().bit_depth = chain.bit_depth;
-        project::Layer& layer = project.AddLayer({.name = "Solid", .width = 6, .height = 4, .duration = 1});
-        layer.pixels = project::SolidPixels{{200, 100, 50, 255}};
+        model::Layer& layer = project.AddLayer({.name = "Solid", .width = 6, .height = 4, .duration = 1});
+        layer.pixels = model::SolidPixels{{200, 100, 50, 255}};
         for (const std::string& effect : chain.effects) {
             const bool fails = effect.ends_with('!'), off = effect.starts_with('-');
             EffectInstance& instance = project.ApplyEffect(
@@ -80,7 +80,7 @@ TEST_F(LayerChainTest, EachEffectStartsFromTheOutputBeforeIt) {
 TEST_F(LayerChainTest, ALayerWithoutPixelsHasNoImage) {
     Host host;
     host.Load(invert_);
-    project::Layer& layer = host.project().AddLayer({.name = "Empty", .duration = 1});
+    model::Layer& layer = host.project().AddLayer({.name = "Empty", .duration = 1});
     host.project().ApplyEffect(layer, "Invert");
     EXPECT_FALSE(host.project().RenderFrame(layer, 0).image.has_value());
     host.Shutdown();

@@ -13,14 +13,14 @@ namespace {
 
 constexpr PF_PixelFormat kFormats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
 
-std::vector<std::uint8_t> Pixel(const FrameImage& image, int x, int y) {
+std::vector<std::uint8_t> Pixel(const RenderedImage& image, int x, int y) {
     const auto at = image.rgba.begin() + 4 * (y * image.width + x);
     return {at, at + 4};
 }
 
 TEST(LayerImage, ASolidColourSurvivesEveryDepthAndEveryConversion) {
-    const project::LayerPixels orange = project::SolidPixels{{255, 128, 0, 255}};
-    const project::LayerPixels glass = project::SolidPixels{{255, 0, 0, 128}};
+    const model::LayerPixels orange = model::SolidPixels{{255, 128, 0, 255}};
+    const model::LayerPixels glass = model::SolidPixels{{255, 0, 0, 128}};
     for (const PF_PixelFormat format : kFormats) {
         for (const PF_PixelFormat next : kFormats) {
             SCOPED_TRACE(std::to_string(format) + " then " + std::to_string(next));
@@ -43,9 +43,9 @@ TEST(LayerImage, ASolidColourSurvivesEveryDepthAndEveryConversion) {
 
 TEST(LayerImage, ThePatternHasItsBorderBarsAndRampAndADownsampledImageSamplesIt) {
     World full(80, 60, PF_PixelFormat_ARGB32), half(40, 30, PF_PixelFormat_ARGB32);
-    PaintLayerPixels(project::PatternPixels{}, 80, 60, *full.WithPixels());
-    PaintLayerPixels(project::PatternPixels{}, 80, 60, *half.WithPixels());
-    const FrameImage image = ToFrameImage(full.effect_world());
+    PaintLayerPixels(model::PatternPixels{}, 80, 60, *full.WithPixels());
+    PaintLayerPixels(model::PatternPixels{}, 80, 60, *half.WithPixels());
+    const RenderedImage image = ToFrameImage(full.effect_world());
     EXPECT_EQ(Pixel(image, 0, 30), (std::vector<std::uint8_t>{255, 255, 255, 255}));  // border
     EXPECT_EQ(Pixel(image, 15, 10), (std::vector<std::uint8_t>{255, 255, 0, 255}));   // second bar: yellow
     EXPECT_EQ(Pixel(image, 75, 10), (std::vector<std::uint8_t>{0, 0, 0, 255}));       // last bar: black
@@ -54,10 +54,10 @@ TEST(LayerImage, ThePatternHasItsBorderBarsAndRampAndADownsampledImageSamplesIt)
 }
 
 TEST(LayerImage, AShrunkImageKeepsItsProportionsAndAverages) {
-    FrameImage image{4, 2, {}};
+    RenderedImage image{4, 2, {}};
     for (int i = 0; i < 8; ++i)
         image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(i % 2 ? 200 : 100), 0, 0, 255});
-    const FrameImage small = Shrunk(image, 2, 10);
+    const RenderedImage small = Shrunk(image, 2, 10);
     EXPECT_EQ(small.width, 2);
     EXPECT_EQ(small.height, 1);
     EXPECT_EQ(Pixel(small, 0, 0), (std::vector<std::uint8_t>{150, 0, 0, 255}));

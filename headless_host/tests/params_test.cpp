@@ -9,7 +9,7 @@
 #include "headless_host/application/run_project.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/driving/effect_type.h"
-#include "headless_host/evaluation/dump.h"
+#include "headless_host/evaluation/state_dump.h"
 #include "headless_host/host.h"
 #include "headless_host/project_file/read_project.h"
 #include "headless_host/project_file/write_project.h"
@@ -95,7 +95,7 @@ TEST_F(ParamsTest, CheckoutGivesTheValuesAtTheTime) {
     instance.SetKeyframe(kPoint3D, 10, AEGP_ThreeDVal{20, -20, 4});
     const struct {
         double layer;
-        project::Ticks time;
+        model::Ticks time;
         const char* report;
     } cases[] = {
         {2, 5, "rgba 50 100 25 255 xyz 5 -10 2 layer 15x10 with pixels path 0 number 7 live 3"},
@@ -150,13 +150,12 @@ TEST_F(ParamsTest, FloatingPointValuesOfColourAngleAndPoint) {
 // is a leak.
 TEST_F(ParamsTest, PathSuitesReadTheLayersMasks) {
     Host host;
-    project::Layer& layer = host.project().AddLayer({.name = "Self", .width = 64, .height = 64});
+    model::Layer& layer = host.project().AddLayer({.name = "Self", .width = 64, .height = 64});
     const auto line = [](double x, double y) {
-        return project::MaskOutline{{AEGP_MaskVertex{0, 0, 0, 0, 0, 0}, AEGP_MaskVertex{x, y, 0, 0, 0, 0}}, true};
+        return model::MaskOutline{{AEGP_MaskVertex{0, 0, 0, 0, 0, 0}, AEGP_MaskVertex{x, y, 0, 0, 0, 0}}, true};
     };
     host.project().AddMask(layer, line(1, 1));
-    host.project().AddMask(layer,
-                           std::map<project::Ticks, project::MaskOutline>{{0, line(30, 40)}, {10, line(60, 80)}});
+    host.project().AddMask(layer, std::map<model::Ticks, model::MaskOutline>{{0, line(30, 40)}, {10, line(60, 80)}});
     layer.masks[1].name = "A mask whose name is longer than thirty-one bytes";
     EffectInstance& instance = host.Load(every_).NewInstance(layer);
     instance.SetNumber(kPath, 2);
@@ -218,12 +217,12 @@ TEST_F(ParamsTest, PathSuitesReadTheLayersMasks) {
 // An effect sees a path as the mask is shown: after its path's expression.
 TEST_F(ParamsTest, APathIsCheckedOutAfterItsMasksExpression) {
     Host host;
-    project::Layer& layer = host.project().AddLayer({.name = "Self"});
-    project::Mask& mask = host.project().AddMask(
-        layer, project::MaskOutline{{AEGP_MaskVertex{0, 0, 0, 0, 0, 0}, AEGP_MaskVertex{10, 0, 0, 0, 0, 0}}, true});
+    model::Layer& layer = host.project().AddLayer({.name = "Self"});
+    model::Mask& mask = host.project().AddMask(
+        layer, model::MaskOutline{{AEGP_MaskVertex{0, 0, 0, 0, 0, 0}, AEGP_MaskVertex{10, 0, 0, 0, 0, 0}}, true});
     mask.outline.SetExpression(
-        [](project::Ticks time, const project::StreamValue& pre) -> project::StreamValue {
-            project::MaskOutline moved = std::get<project::MaskOutline>(pre);
+        [](model::Ticks time, const model::StreamValue& pre) -> model::StreamValue {
+            model::MaskOutline moved = std::get<model::MaskOutline>(pre);
             moved.vertices[1].x += time;
             return moved;
         },

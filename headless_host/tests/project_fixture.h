@@ -70,12 +70,12 @@ protected:
 
     Host host_;
     EffectType* type_ = nullptr;
-    project::Layer* layer_ = nullptr;
+    model::Layer* layer_ = nullptr;
     EffectInstance* fx_ = nullptr;
     AEGP_PluginID id_ = 0;
 };
 
-inline project::MaskOutline Square(double size) {
+inline model::MaskOutline Square(double size) {
     return {{{0, 0, 0, 0, 0, 0}, {size, 0, 0, 0, 0, 0}, {size, size, 0, 0, 0, 0}, {0, size, 0, 0, 0, 0}}, false};
 }
 

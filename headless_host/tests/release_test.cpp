@@ -130,7 +130,7 @@ TEST_F(ReleaseTest, ARenderCommandChangesTheProjectOnlyBeforeCc2015) {
         host.AskRelease(c.release);
         EffectInstance& instance = host.Load(current_).NewInstance();
         if (c.masked) {
-            project::MaskOutline outline;
+            model::MaskOutline outline;
             outline.vertices = {{0, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, {4, 4, 0, 0, 0, 0}};
             host.project().AddMask(instance.layer(), outline);
         }
@@ -139,7 +139,7 @@ TEST_F(ReleaseTest, ARenderCommandChangesTheProjectOnlyBeforeCc2015) {
         const bool refused = c.release >= kRenderThreadFrom;
         EXPECT_EQ(frame.pre_render.err, refused ? PF_Err{A_Err_GENERIC} : PF_Err{PF_Err_NONE});
         if (c.masked) {
-            const auto shape = std::get<project::MaskOutline>(instance.layer().masks.at(0).outline.ValueAt(0));
+            const auto shape = std::get<model::MaskOutline>(instance.layer().masks.at(0).outline.ValueAt(0));
             EXPECT_EQ(shape.vertices.at(0).x, refused ? 0 : 1);
         } else {
             EXPECT_EQ(std::get<double>(instance.Control(1, 0)), refused ? 5 : 6);

@@ -45,7 +45,7 @@ const pf::EffectDescription& Named(const pf::LayerDescription& layer, const std:
     return *found;
 }
 
-const pf::ControlSetting& Control(const pf::EffectDescription& effect, const project::ControlRef& ref) {
+const pf::ControlSetting& Control(const pf::EffectDescription& effect, const model::ControlRef& ref) {
     const auto found = std::ranges::find(effect.controls, ref, &pf::ControlSetting::control);
     if (found == effect.controls.end()) throw std::out_of_range("no control");
     return *found;

@@ -25,7 +25,7 @@ const pf::EffectDescription& Effect(const pf::LayerDescription& layer, const std
     throw std::out_of_range("no instance " + name);
 }
 
-const pf::ControlSetting& Control(const pf::EffectDescription& effect, const project::ControlRef& ref) {
+const pf::ControlSetting& Control(const pf::EffectDescription& effect, const model::ControlRef& ref) {
     for (const pf::ControlSetting& setting : effect.controls) {
         if (setting.control == ref) return setting;
     }

@@ -42,13 +42,13 @@ TEST(Frames, EveryRenderedFrameOfALayerWithPixelsIsWrittenAndShown) {
     EXPECT_EQ(names, (std::vector<std::string>{"1-0000.png", "1-0001.png", "1-0002.png", "2-0002.png"}));
 
     // The picture went through a float effect and came out as it went in.
-    const project::PicturePixels picture = picture::DecodePng(ReadFile(out / application::RenderName(1, 2)));
+    const model::PicturePixels picture = picture::DecodePng(ReadFile(out / application::RenderName(1, 2)));
     ASSERT_EQ(picture.rgba.size(), 16u);
     for (std::size_t i = 0; i < 16; ++i) {
         if (i % 4 != 3 && pixels[i - i % 4 + 3] == 0) continue;  // no colour where there is no alpha
         EXPECT_EQ(picture.rgba[i], pixels[i] * 257) << i;
     }
-    const project::PicturePixels bars = picture::DecodePng(ReadFile(out / application::RenderName(0, 0)));
+    const model::PicturePixels bars = picture::DecodePng(ReadFile(out / application::RenderName(0, 0)));
     EXPECT_EQ(bars.width, 40);
     EXPECT_EQ(bars.height, 30);
 

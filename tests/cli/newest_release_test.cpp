@@ -106,7 +106,7 @@ TEST(NewestRelease, TheFollowSeesTheDrivenVertexAndTheUsersExpressionIsLeftAlone
     const pf::LayerDescription& layer = newest.outcome.result.layers.at(0);
     const pf::EffectDescription& follower = layer.effects.at(1);
     for (const pf::ControlSetting& setting : follower.controls) {
-        if (setting.control == project::ControlRef(std::string("Point"))) {
+        if (setting.control == model::ControlRef(std::string("Point"))) {
             EXPECT_EQ(std::get<pf::Point>(*setting.value).x, 70);
             EXPECT_EQ(std::get<pf::Point>(*setting.value).y, 15);
         }

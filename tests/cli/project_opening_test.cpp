@@ -37,7 +37,7 @@ TEST(ProjectOpening, EachListedEffectIsSetUpAgainWithItsControlsBeforeItShowsThe
     probe.prepare = [&](host::Host& host) {
         host.WatchCommands({[&](PF_Cmd cmd, long) {
                                 if (cmd != PF_Cmd_SEQUENCE_RESETUP) return;
-                                const project::Effect& effect = host.project().composition().layers.at(0).effects.at(0);
+                                const model::Effect& effect = host.project().composition().layers.at(0).effects.at(0);
                                 no_at_resetup = std::get<double>(effect.params.at(kKnotwellNo - 1).stream.ValueAt(0));
                             },
                             [&](const host::CommandRecord& record) {

@@ -77,7 +77,7 @@ Shown ShownIn(const pf::ProjectDescription& result) {
     Shown shown{{}, {*layer.masks.at(0).expression, *layer.masks.at(1).expression}};
     for (const pf::EffectDescription& effect : layer.effects) shown.names.push_back(effect.instance_name);
     for (const pf::ControlSetting& control : layer.effects.at(1).controls) {
-        if (control.control == project::ControlRef{"Point"}) shown.expressions.push_back(*control.expression);
+        if (control.control == model::ControlRef{"Point"}) shown.expressions.push_back(*control.expression);
     }
     return shown;
 }

@@ -8,7 +8,7 @@
 namespace knotwell::expressions {
 namespace {
 
-using project::ControlRef;
+using model::ControlRef;
 
 using Point = std::array<double, 2>;
 

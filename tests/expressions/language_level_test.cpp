@@ -12,7 +12,7 @@
 namespace knotwell::expressions {
 namespace {
 
-using project::ControlRef;
+using model::ControlRef;
 
 constexpr const char* kLegacySignature = ", in the legacy ExtendScript engine (ECMAScript 3)";
 

@@ -10,7 +10,7 @@
 namespace knotwell::expressions {
 namespace {
 
-using project::ControlRef;
+using model::ControlRef;
 
 using Point = ExpressionPoint;
 

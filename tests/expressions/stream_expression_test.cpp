@@ -7,9 +7,9 @@
 namespace knotwell::expressions {
 namespace {
 
-using project::ControlRef;
-using project::Stream;
-using project::StreamValue;
+using model::ControlRef;
+using model::Stream;
+using model::StreamValue;
 
 // Two controls of effect "Knotwell 1", as streams: "Point" and "No".
 class StreamExpressionTest : public ::testing::Test {
@@ -24,16 +24,16 @@ protected:
     std::map<std::string, Stream> controls_;
     // The layer's masks by name, read after their expressions.
     std::map<std::string, Stream> masks_by_name_;
-    StreamMaskReader masks_ = [this](project::Ticks time, const MaskRef& mask,
-                                     std::string* error) -> std::optional<project::MaskOutline> {
+    StreamMaskReader masks_ = [this](model::Ticks time, const MaskRef& mask,
+                                     std::string* error) -> std::optional<model::MaskOutline> {
         const auto found = masks_by_name_.find(std::get<std::string>(mask));
         if (found == masks_by_name_.end()) {
             *error = "no such mask";
             return std::nullopt;
         }
-        return std::get<project::MaskOutline>(found->second.ValueAfterExpressionAt(time));
+        return std::get<model::MaskOutline>(found->second.ValueAfterExpressionAt(time));
     };
-    StreamControlReader reader_ = [this](project::Ticks time, std::string_view effect, const ControlRef& control,
+    StreamControlReader reader_ = [this](model::Ticks time, std::string_view effect, const ControlRef& control,
                                          std::string* error) -> std::optional<StreamValue> {
         const auto found = controls_.find(std::get<std::string>(control));
         if (effect != "Knotwell 1" || found == controls_.end()) {
@@ -82,32 +82,32 @@ TEST_F(StreamExpressionTest, FailuresNameTheirControl) {
 }
 
 TEST_F(StreamExpressionTest, MaskPathsAreMovedInLayerSpaceAndReadAtOtherTimes) {
-    Stream outline(project::MaskOutline{});
-    outline.SetKey(0, project::MaskOutline{{{0, 0, -1, 0, 1, 0}, {10, 0, 0, 0, 0, 0}}, true});
-    outline.SetKey(30, project::MaskOutline{{{30, 0, -1, 0, 1, 0}, {40, 0, 0, 0, 0, 0}}, true});
+    Stream outline(model::MaskOutline{});
+    outline.SetKey(0, model::MaskOutline{{{0, 0, -1, 0, 1, 0}, {10, 0, 0, 0, 0, 0}}, true});
+    outline.SetKey(30, model::MaskOutline{{{30, 0, -1, 0, 1, 0}, {40, 0, 0, 0, 0, 0}}, true});
     Express(outline,
             "var later = thisProperty.points(time + 1);"
             "createPath([add(thisProperty.points()[0], [0, time]), later[1]], thisProperty.inTangents(),"
             "thisProperty.outTangents())",
             "Mask 1");
     // Layer time 15 is composition time 2.5 s; a second later the key at 30 holds.
-    const auto after = std::get<project::MaskOutline>(outline.ValueAfterExpressionAt(15));
+    const auto after = std::get<model::MaskOutline>(outline.ValueAfterExpressionAt(15));
     ASSERT_EQ(after.vertices.size(), 2u);
     EXPECT_EQ(after.vertices[0].x, 15.0);
     EXPECT_EQ(after.vertices[0].y, 2.5);
     EXPECT_EQ(after.vertices[0].tan_in_x, -1.0);
     EXPECT_EQ(after.vertices[1].x, 40.0);
     EXPECT_TRUE(after.open);  // createPath without isClosed keeps the mask's own
-    EXPECT_EQ(std::get<project::MaskOutline>(outline.ValueAt(15)).vertices[0].y, 0.0);
+    EXPECT_EQ(std::get<model::MaskOutline>(outline.ValueAt(15)).vertices[0].y, 0.0);
 }
 
 TEST_F(StreamExpressionTest, AControlReadsItsOwnStreamAtOtherTimesAndAMaskAfterItsExpression) {
     Stream& no = controls_.emplace("No", Stream(0.0)).first->second;
     no.SetKey(0, 0.0);
     no.SetKey(30, 30.0);
-    Stream& other = masks_by_name_.emplace("Other", Stream(project::MaskOutline{})).first->second;
-    other.SetKey(0, project::MaskOutline{{{0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0}}, false});
-    other.SetKey(30, project::MaskOutline{{{30, 0, 0, 0, 0, 0}, {40, 0, 0, 0, 0, 0}}, false});
+    Stream& other = masks_by_name_.emplace("Other", Stream(model::MaskOutline{})).first->second;
+    other.SetKey(0, model::MaskOutline{{{0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0}}, false});
+    other.SetKey(30, model::MaskOutline{{{30, 0, 0, 0, 0, 0}, {40, 0, 0, 0, 0, 0}}, false});
     Express(other, "createPath(thisProperty.points().map(function (p) { return add(p, [0, 1]); }))", "Other");
     // Composition time 2.5 s is layer time 15; 3 s is 30.
     Express(no,

@@ -187,7 +187,7 @@ TEST(ExtremesTest, AnExpressionThatGivesNaNIsReportedAndNotApplied) {
     EffectInstance& fx = s.ApplyDriver(0, 1);
     fx.SetControl(kKnotwellPoint, 50, 10);
     ASSERT_EQ(s.Render(0).FirstError(), PF_Err_NONE);
-    fx.SetExpression(kKnotwellPoint, [](Ticks, const project::StreamValue&) -> project::StreamValue {
+    fx.SetExpression(kKnotwellPoint, [](Ticks, const model::StreamValue&) -> model::StreamValue {
         return AEGP_TwoDVal{kNaN, 0};
     });
     s.Render(0);

@@ -20,7 +20,7 @@ namespace {
 
 using expressions::ExpressionPath;
 using expressions::ExpressionValue;
-using project::ControlRef;
+using model::ControlRef;
 
 // One instance's controls as the expression reads them.
 struct Knot {

@@ -90,7 +90,7 @@ void ArrangeVariedProject(Scene& s) {
     c.SetControl(kKnotwellPoint, 49.5, 51.25);
     EffectInstance& d = Polar(s, 0, 3, 6.6, 271.3);
     d.SetControl(kKnotwellPoint, 11.1, 48.8);
-    d.SetExpression(kKnotwellPoint, [](Ticks time, const project::StreamValue& value) -> project::StreamValue {
+    d.SetExpression(kKnotwellPoint, [](Ticks time, const model::StreamValue& value) -> model::StreamValue {
         const auto p = std::get<AEGP_TwoDVal>(value);
         return AEGP_TwoDVal{p.x + 0.37 * static_cast<double>(time),
                             p.y + 5 * std::sin(0.6 * static_cast<double>(time))};

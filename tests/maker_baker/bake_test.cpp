@@ -11,7 +11,7 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-std::vector<Ticks> KeyTimes(const project::Mask& mask) {
+std::vector<Ticks> KeyTimes(const model::Mask& mask) {
     std::vector<Ticks> times;
     for (const auto& [time, value] : mask.outline.Keys()) times.push_back(time);
     return times;
@@ -196,7 +196,7 @@ TEST(BakeTest, TangentsFollowTheFormSymmetryAndTheMaskKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s;
-        const project::Mask& mask = s.project().AddMask(s.layer(), {{0, first}, {9, last}}, c.roto_bezier);
+        const model::Mask& mask = s.project().AddMask(s.layer(), {{0, first}, {9, last}}, c.roto_bezier);
         EffectInstance& fx = s.ApplyDriver(0, 1);
         fx.SetControl(kKnotwellPoint, 7, 8);
         fx.SetNumber(kKnotwellCoordinate, c.form);
@@ -232,7 +232,7 @@ TEST(BakeTest, AnExpressionOnPointIsBakedOneOnWhichVertexItDrivesIsNot) {
     struct Case {
         const char* what;
         PF_ParamIndex with_expression;
-        project::StreamValue expression_value;  // a constant; Point's depends on the time
+        model::StreamValue expression_value;  // a constant; Point's depends on the time
     };
     const Case cases[] = {
         {"Point", kKnotwellPoint, AEGP_TwoDVal{}},
@@ -247,8 +247,8 @@ TEST(BakeTest, AnExpressionOnPointIsBakedOneOnWhichVertexItDrivesIsNot) {
         fx.SetControl(kKnotwellPoint, 7, 8);
         const bool on_point = c.with_expression == kKnotwellPoint;
         fx.SetExpression(c.with_expression,
-                         [on_point, value = c.expression_value](Ticks time, const project::StreamValue&) {
-                             return on_point ? project::StreamValue(AEGP_TwoDVal{100.0 + time, 2.0 * time}) : value;
+                         [on_point, value = c.expression_value](Ticks time, const model::StreamValue&) {
+                             return on_point ? model::StreamValue(AEGP_TwoDVal{100.0 + time, 2.0 * time}) : value;
                          });
         EffectInstance& baker = s.ApplyBaker(0, false);
         baker.SetControl(kBakerBake, kExecute);
@@ -306,7 +306,7 @@ TEST(BakeTest, AFailureWhileSamplingCommitsNoKeyAndLeavesTheDriversOn) {
         // The mask's own keys, which a failed bake must leave exactly so.
         MaskOutline moved = ClosedFour();
         moved.vertices[3].x = 12;
-        const project::Mask& mask = s.project().AddMask(s.layer(), {{2, ClosedFour()}, {6, moved}});
+        const model::Mask& mask = s.project().AddMask(s.layer(), {{2, ClosedFour()}, {6, moved}});
         const auto keys_before = mask.outline.Keys();
         EffectInstance& first = s.ApplyDriver(0, 0);
         first.SetKeyframe(kKnotwellPoint, 0, AEGP_TwoDVal{1, 1});
@@ -322,7 +322,7 @@ TEST(BakeTest, AFailureWhileSamplingCommitsNoKeyAndLeavesTheDriversOn) {
         EXPECT_EQ(s.host.calls().CallsOf("AEGP_EndAddKeyframes"), ends + 1) << "the batch is ended unused";
         ASSERT_EQ(mask.outline.Keys().size(), keys_before.size());
         for (const auto& [time, key] : keys_before) {
-            EXPECT_TRUE(project::SameValue(mask.outline.Keys().at(time), key)) << "key at " << time;
+            EXPECT_TRUE(model::SameValue(mask.outline.Keys().at(time), key)) << "key at " << time;
         }
         EXPECT_TRUE(Scene::Active(first));
         EXPECT_TRUE(Scene::Active(second));

@@ -193,7 +193,7 @@ EffectInstance& ArrangeBake(Scene& s, const Road& road) {
 
 void SweepBake(const Road& road) {
     // The keys of the clean bake.
-    std::map<Ticks, project::StreamValue> clean_keys[2];
+    std::map<Ticks, model::StreamValue> clean_keys[2];
     {
         Scene clean(Generation::kCurrent, kAllPlugins, kFrames, road.release);
         ASSERT_EQ(Act(ArrangeBake(clean, road), road), PF_Err_NONE);
@@ -210,7 +210,7 @@ void SweepBake(const Road& road) {
             if (!keys.empty()) {
                 ASSERT_EQ(keys.size(), clean_keys[m].size());
                 if (one_undriven) continue;
-                for (const auto& [time, key] : keys) EXPECT_TRUE(project::SameValue(key, clean_keys[m].at(time)));
+                for (const auto& [time, key] : keys) EXPECT_TRUE(model::SameValue(key, clean_keys[m].at(time)));
                 continue;
             }
             // Unbaked, the mask is still driven by all its instances.

@@ -29,8 +29,8 @@ void Animate(const std::vector<EffectInstance*>& knotwells) {
     polar.SetKeyframe(kKnotwellTanInRadius, 0, 4.0);
     polar.SetKeyframe(kKnotwellTanInRadius, 8, 12.0);
     // Mask 1, vertex 3: an expression on "Point".
-    knotwells[7]->SetExpression(kKnotwellPoint, [](Ticks time, const project::StreamValue&) {
-        return project::StreamValue(AEGP_TwoDVal{24.0 + time, 4.0 - time});
+    knotwells[7]->SetExpression(kKnotwellPoint, [](Ticks time, const model::StreamValue&) {
+        return model::StreamValue(AEGP_TwoDVal{24.0 + time, 4.0 - time});
     });
 }
 

@@ -122,7 +122,7 @@ namespace {
 
 TEST(PngFile, AnImageReadsBackAsItWasWrittenAndOtherBytesAreRefused) {
     const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 128, 255, 64, 1, 2, 3, 0, 9, 8, 7, 6};
-    const project::PicturePixels back = DecodePng(EncodePng(2, 2, pixels));
+    const model::PicturePixels back = DecodePng(EncodePng(2, 2, pixels));
     EXPECT_EQ(back.width, 2);
     EXPECT_EQ(back.height, 2);
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(back.rgba[i], pixels[i] * 257) << i;

@@ -18,7 +18,7 @@ std::string DocumentedExample() {
     return doc.substr(start + open.size(), end - start - open.size());
 }
 
-ControlSetting Control(project::ControlRef control, std::optional<ControlValue> value) {
+ControlSetting Control(model::ControlRef control, std::optional<ControlValue> value) {
     ControlSetting setting;
     setting.control = std::move(control);
     setting.value = std::move(value);

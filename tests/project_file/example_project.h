@@ -13,7 +13,7 @@ std::string DocumentedExample();
 ProjectDescription ExpectedExample();
 
 // Short forms for building descriptions in tests.
-ControlSetting Control(project::ControlRef control, std::optional<ControlValue> value);
+ControlSetting Control(model::ControlRef control, std::optional<ControlValue> value);
 Step MakeStep(int layer, decltype(Step::action) action);
 
 }  // namespace knotwell::project_file::testing

@@ -94,7 +94,7 @@ pf::ProjectDescription Read(const fs::path& path) {
 
 // Every stream of the project by where it is: "layer 0 mask 1",
 // "layer 0 effect 2 param 5".
-using Streams = std::map<std::string, project::Stream>;
+using Streams = std::map<std::string, model::Stream>;
 
 Streams StreamsOf(host::Project& project) {
     Streams streams;
@@ -116,9 +116,9 @@ Streams StreamsOf(host::Project& project) {
 }
 
 // The same keys with the same values, or the same static value.
-bool SameStream(const project::Stream& a, const project::Stream& b) {
+bool SameStream(const model::Stream& a, const model::Stream& b) {
     if (a.IsKeyframed() != b.IsKeyframed()) return false;
-    if (!a.IsKeyframed()) return project::SameValue(a.ValueAt(0), b.ValueAt(0));
+    if (!a.IsKeyframed()) return model::SameValue(a.ValueAt(0), b.ValueAt(0));
     return std::equal(a.Keys().begin(), a.Keys().end(), b.Keys().begin(), b.Keys().end(),
                       [](const auto& x, const auto& y) { return x.first == y.first && SameValue(x.second, y.second); });
 }

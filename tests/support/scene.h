@@ -16,8 +16,8 @@
 #include "baker/params.h"
 #include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
-#include "headless_host/evaluation/dump.h"
 #include "headless_host/evaluation/project.h"
+#include "headless_host/evaluation/state_dump.h"
 #include "headless_host/host.h"
 #include "maker/params.h"
 #include "tests/support/plugins.h"
@@ -27,8 +27,8 @@ namespace knotwell::test {
 
 using host::EffectInstance;
 using host::Generation;
-using project::MaskOutline;
-using project::Ticks;
+using model::MaskOutline;
+using model::Ticks;
 
 inline constexpr std::string_view kMaker = "Knotwell Maker";
 inline constexpr std::string_view kBaker = "Knotwell Baker";
@@ -73,7 +73,7 @@ inline AEGP_TwoDVal Point(const EffectInstance& fx, PF_ParamIndex index, Ticks t
     return std::get<AEGP_TwoDVal>(fx.Control(index, time));
 }
 
-inline MaskOutline ShapeAt(const project::Mask& mask, Ticks time) {
+inline MaskOutline ShapeAt(const model::Mask& mask, Ticks time) {
     return std::get<MaskOutline>(mask.outline.ValueAt(time));
 }
 
@@ -104,10 +104,10 @@ public:
     host::Host host;
 
     host::Project& project() { return host.project(); }
-    project::Layer& layer() { return *layer_; }
-    project::Mask& mask(std::size_t index) { return layer_->masks.at(index); }
+    model::Layer& layer() { return *layer_; }
+    model::Mask& mask(std::size_t index) { return layer_->masks.at(index); }
 
-    project::Mask& AddMask(const MaskOutline& outline, bool roto_bezier = false) {
+    model::Mask& AddMask(const MaskOutline& outline, bool roto_bezier = false) {
         return project().AddMask(*layer_, outline, roto_bezier);
     }
     EffectInstance& Apply(std::string_view display_name) { return project().ApplyEffect(*layer_, display_name); }
@@ -117,7 +117,7 @@ public:
     // The effects of the layer in order, by display name.
     std::vector<std::string> EffectNames() const {
         std::vector<std::string> names;
-        for (const project::Effect& e : layer_->effects) names.push_back(e.name);
+        for (const model::Effect& e : layer_->effects) names.push_back(e.name);
         return names;
     }
     std::vector<EffectInstance*> Instances(std::string_view display_name) {
@@ -164,7 +164,7 @@ public:
     }
 
 private:
-    project::Layer* layer_ = nullptr;
+    model::Layer* layer_ = nullptr;
 };
 
 }  // namespace knotwell::test

@@ -125,7 +125,7 @@ TEST_P(DeclarationsTest, OnlyTheGeometryControlsTakeKeys) {
     for (PF_ParamIndex i = kKnotwellIndex; i < kKnotwellParamCount; ++i) {
         SCOPED_TRACE(i);
         const bool time_invariant = (kDeclared[i - 1].flags & PF_ParamFlag_CANNOT_TIME_VARY) != 0;
-        const project::StreamValue value = fx.Control(i, 0);
+        const model::StreamValue value = fx.Control(i, 0);
         if (time_invariant) {
             EXPECT_THROW(fx.SetKeyframe(i, 5, value), std::invalid_argument);
             EXPECT_FALSE(fx.Stream(i).IsKeyframed());

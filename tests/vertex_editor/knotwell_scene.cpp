@@ -7,8 +7,8 @@
 
 namespace knotwell::test {
 
-project::MaskOutline Outline(int count, bool open) {
-    project::MaskOutline outline;
+model::MaskOutline Outline(int count, bool open) {
+    model::MaskOutline outline;
     outline.open = open;
     for (int i = 0; i < count; ++i) {
         outline.vertices.push_back({10.0 * i + 1, 20.0 * i + 2, i + 1.0, -2, -3, i + 4.0});
@@ -24,12 +24,12 @@ KnotwellScene::KnotwellScene(host::Generation generation, std::optional<host::In
     fx_ = &project().ApplyEffect(*layer_, "Knotwell");
 }
 
-project::Mask& KnotwellScene::AddMask(const project::MaskOutline& outline, bool roto_bezier) {
+model::Mask& KnotwellScene::AddMask(const model::MaskOutline& outline, bool roto_bezier) {
     return project().AddMask(*layer_, outline, roto_bezier);
 }
 
-void KnotwellScene::Set(PF_ParamIndex index, const project::StreamValue& value) {
-    if (project().SetValue(fx_->Target(index), project().LayerTimeNow(*layer_), value) != project::StreamStatus::kOk) {
+void KnotwellScene::Set(PF_ParamIndex index, const model::StreamValue& value) {
+    if (project().SetValue(fx_->Target(index), project().LayerTimeNow(*layer_), value) != model::StreamStatus::kOk) {
         throw std::invalid_argument("control " + std::to_string(index) + " refuses the value");
     }
 }
@@ -57,8 +57,8 @@ AEGP_TwoDVal KnotwellScene::Point(PF_ParamIndex index) {
     return std::get<AEGP_TwoDVal>(fx_->Control(index, project().LayerTimeNow(*layer_)));
 }
 
-project::MaskOutline KnotwellScene::OutlineOf(std::size_t mask) {
-    return std::get<project::MaskOutline>(layer_->masks.at(mask).outline.ValueAt(project().LayerTimeNow(*layer_)));
+model::MaskOutline KnotwellScene::OutlineOf(std::size_t mask) {
+    return std::get<model::MaskOutline>(layer_->masks.at(mask).outline.ValueAt(project().LayerTimeNow(*layer_)));
 }
 
 PreRenderReply KnotwellScene::PreRender() {

@@ -36,7 +36,7 @@ struct Controls {
 
 // `count` vertices, each different in every component: vertex i sits at
 // (10 i + 1, 20 i + 2) with in tangent (i + 1, -2) and out tangent (-3, i + 4).
-project::MaskOutline Outline(int count, bool open = false);
+model::MaskOutline Outline(int count, bool open = false);
 
 struct PreRenderReply {
     host::Reply reply;
@@ -57,20 +57,20 @@ public:
 
     host::Host& host() { return host_; }
     host::Project& project() { return host_.project(); }
-    project::Layer& layer() { return *layer_; }
+    model::Layer& layer() { return *layer_; }
     host::EffectInstance& fx() { return *fx_; }
 
-    project::Mask& AddMask(const project::MaskOutline& outline, bool roto_bezier = false);
+    model::Mask& AddMask(const model::MaskOutline& outline, bool roto_bezier = false);
 
     // Sets controls at the current time as an expression or a link would:
     // without telling the plug-in.
-    void Set(PF_ParamIndex index, const project::StreamValue& value);
+    void Set(PF_ParamIndex index, const model::StreamValue& value);
     void Apply(const Controls& controls);
 
     // Values before expressions at the current time.
     double Number(PF_ParamIndex index);
     AEGP_TwoDVal Point(PF_ParamIndex index);
-    project::MaskOutline OutlineOf(std::size_t mask);
+    model::MaskOutline OutlineOf(std::size_t mask);
 
     // PF_Cmd_SMART_PRE_RENDER at the current time, then the record's
     // release, as the host calls it once the frame is done.
@@ -81,7 +81,7 @@ public:
 
 private:
     host::Host host_;
-    project::Layer* layer_ = nullptr;
+    model::Layer* layer_ = nullptr;
     host::EffectInstance* fx_ = nullptr;
 };
 

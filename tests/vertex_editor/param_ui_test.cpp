@@ -61,7 +61,7 @@ TEST_P(ParamUiTest, GreysOutAndHidesByFormAndMaskWithoutChangingAValue) {
         scene.Set(kKnotwellIndex, c.index);
         scene.Set(kKnotwellCoordinate, c.coordinate);
         scene.Set(kKnotwellSymmetric, c.symmetric);
-        std::vector<project::StreamValue> before;
+        std::vector<model::StreamValue> before;
         for (PF_ParamIndex i = kKnotwellIndex; i < kKnotwellParamCount; ++i) before.push_back(fx.Control(i, 0));
 
         for (const PF_Cmd command : {PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI}) {
@@ -72,7 +72,7 @@ TEST_P(ParamUiTest, GreysOutAndHidesByFormAndMaskWithoutChangingAValue) {
             EXPECT_EQ(Appearance(fx), c.shown);
         }
         for (PF_ParamIndex i = kKnotwellIndex; i < kKnotwellParamCount; ++i) {
-            EXPECT_TRUE(project::SameValue(fx.Control(i, 0), before[static_cast<std::size_t>(i - 1)])) << i;
+            EXPECT_TRUE(model::SameValue(fx.Control(i, 0), before[static_cast<std::size_t>(i - 1)])) << i;
             EXPECT_EQ(fx.ui(i).name, fx.Definition(i).name) << i;
         }
         for (const PF_ParamIndex always_shown : {kKnotwellIndex, kKnotwellNo, kKnotwellPoint, kKnotwellOn}) {

@@ -150,7 +150,7 @@ TEST_P(PreRenderTest, DriveSetsTheAddressedVertexAndPullsIndexAndNoIntoRange) {
         ExpectVertexNear(scene.OutlineOf(c.mask).vertices.at(static_cast<std::size_t>(c.vertex)), c.expected,
                          1.0 / 65536 / coarsest);
         for (std::size_t m = 0; m < c.masks.size(); ++m) {
-            const project::MaskOutline untouched = Outline(c.masks[m], c.open);
+            const model::MaskOutline untouched = Outline(c.masks[m], c.open);
             for (std::size_t v = 0; v < untouched.vertices.size(); ++v) {
                 if (m == c.mask && v == static_cast<std::size_t>(c.vertex)) continue;
                 EXPECT_TRUE(SameVertex(scene.OutlineOf(m).vertices[v], untouched.vertices[v])) << m << ":" << v;
@@ -162,11 +162,11 @@ TEST_P(PreRenderTest, DriveSetsTheAddressedVertexAndPullsIndexAndNoIntoRange) {
 
 TEST_P(PreRenderTest, FollowCopiesTheVertexAtTheCurrentTimeIntoTheSevenControls) {
     KnotwellScene scene(GetParam());
-    project::MaskOutline early = Outline(3);
-    project::MaskOutline late = Outline(3);
+    model::MaskOutline early = Outline(3);
+    model::MaskOutline late = Outline(3);
     early.vertices[1] = {10, 20, 0, 0, -2, -2};
     late.vertices[1] = {30, 40, 0, 0, 0, 0};
-    scene.project().AddMask(scene.layer(), std::map<project::Ticks, project::MaskOutline>{{0, early}, {10, late}});
+    scene.project().AddMask(scene.layer(), std::map<model::Ticks, model::MaskOutline>{{0, early}, {10, late}});
     scene.Apply({.index = 0, .no = 1, .coordinate = kKnotwellPolar, .symmetric = 1});
     scene.project().SetCurrentTime(5);
 
@@ -294,7 +294,7 @@ TEST_P(PreRenderTest, OnlyADifferenceBeyondTheToleranceIsWritten) {
     for (const ToleranceCase& c : kToleranceCases) {
         SCOPED_TRACE(c.what);
         KnotwellScene scene(GetParam());
-        scene.AddMask(project::MaskOutline{{c.mask_vertex}, false});
+        scene.AddMask(model::MaskOutline{{c.mask_vertex}, false});
         scene.Apply({.index = 0, .point = {8, 4}, .on = 1});
         EXPECT_EQ(CallsDuring(scene, "AEGP_SetStreamValue", [&] { PreRenderOk(scene); }), c.writes);
         EXPECT_TRUE(SameVertex(scene.OutlineOf(0).vertices[0], c.expected));
@@ -306,7 +306,7 @@ TEST_P(PreRenderTest, AnOutlineWithoutVerticesIsLeftAlone) {
     for (const double on : {0.0, 1.0}) {
         SCOPED_TRACE(on);
         KnotwellScene scene(GetParam());
-        scene.AddMask(project::MaskOutline{});
+        scene.AddMask(model::MaskOutline{});
         scene.Apply({.index = 0, .no = 2, .point = {5, 5}, .on = on});
         for (const char* call : {"AEGP_GetMaskOutlineVertexInfo", "AEGP_SetStreamValue"}) {
             EXPECT_EQ(CallsDuring(scene, call, [&] { PreRenderOk(scene); }), 0) << call;

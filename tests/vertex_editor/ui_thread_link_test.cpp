@@ -127,7 +127,7 @@ TEST(UiThreadLinkTest, AUserChangeDrivesTheVertexWithOnSet) {
         ExpectVertexNear(scene.OutlineOf(0).vertices.at(1), c.expected_after, tolerance);
 
         // The other vertices stay as they were.
-        const project::MaskOutline untouched = Outline(3);
+        const model::MaskOutline untouched = Outline(3);
         for (const std::size_t v : {0u, 2u}) {
             ExpectVertexNear(scene.OutlineOf(0).vertices[v], untouched.vertices[v]);
         }
@@ -156,7 +156,7 @@ TEST(UiThreadLinkTest, WithOnClearedTheControlsFollowWhenTheUserChoosesAVertexOr
     EXPECT_EQ(scene.OutlineOf(0).vertices[2].x, 21);
 
     // The mask changes behind the effect; clearing "ON" follows it again.
-    project::MaskOutline moved = Outline(3);
+    model::MaskOutline moved = Outline(3);
     moved.vertices[2].x = 70;
     scene.layer().masks.at(0).outline.SetValue(0, moved);
     scene.Set(kKnotwellOn, 1.0);

@@ -12,7 +12,7 @@
 
 namespace knotwell::expressions {
 
-struct EvaluationFrame {
+struct EvaluationContext {
     double time;
     const ExpressionValue* value;
     const ExpressionReaders* readers;
@@ -28,9 +28,9 @@ struct NameOrIndex {
 };
 
 struct Evaluations {
-    std::vector<EvaluationFrame> frames;  // innermost last
-    ExpressionValue read;                 // what the last read gave
-    std::string error;                    // or why it failed
+    std::vector<EvaluationContext> frames;  // innermost last
+    ExpressionValue read;                   // what the last read gave
+    std::string error;                      // or why it failed
 
     // Each asks a reader of the innermost evaluation and answers what it
     // gave, valid until the next read, or null with `error` saying why.

@@ -11,10 +11,10 @@
 #include <deque>
 #include <string>
 
-#include "headless_host/project/layer_pixels.h"
-#include "headless_host/project/stream.h"
+#include "headless_host/model/layer_pixels.h"
+#include "headless_host/model/stream.h"
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 struct Mask {
     std::string name;
@@ -73,4 +73,4 @@ inline std::size_t LayerIndex(const Composition& comp, const Layer& layer) {
 
 inline Ticks LayerTime(const Layer& layer, Ticks comp_time) { return comp_time - layer.start; }
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

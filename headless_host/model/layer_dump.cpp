@@ -1,10 +1,10 @@
-#include "headless_host/project/dump.h"
+#include "headless_host/model/layer_dump.h"
 
 #include <charconv>
 #include <cstddef>
 #include <initializer_list>
 
-namespace knotwell::project {
+namespace knotwell::model {
 namespace {
 
 // Shortest text that reads back as the same double.
@@ -114,4 +114,4 @@ std::string DumpLayerFrames(const Composition& comp, const Layer& layer) {
     return out;
 }
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

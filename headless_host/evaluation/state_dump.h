@@ -16,7 +16,7 @@ struct DumpOptions {
 };
 
 // One layer at layer time `time`.
-std::string DumpLayerState(const Project& project, const project::Layer& layer, project::Ticks time,
+std::string DumpLayerState(const Project& project, const model::Layer& layer, model::Ticks time,
                            const DumpOptions& options = {});
 
 // Every layer at the project's current time.

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "headless_host/project/composition.h"
+#include "headless_host/model/composition.h"
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 // The layer at one layer time.
 std::string DumpLayer(const Layer& layer, Ticks time);
@@ -23,4 +23,4 @@ std::string DumpStream(const Stream& stream, Ticks time, const std::string& inde
 // duration.
 std::string DumpLayerFrames(const Composition& comp, const Layer& layer);
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 using ControlRef = std::variant<int, std::string>;
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

@@ -1,11 +1,11 @@
-#include "headless_host/project/stream_value.h"
+#include "headless_host/model/stream_value.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
 
-namespace knotwell::project {
+namespace knotwell::model {
 namespace {
 
 double Lerp(double a, double b, double f) { return a + (b - a) * f; }
@@ -106,4 +106,4 @@ StreamValue Interpolate(const StreamValue& a, const StreamValue& b, double f) {
         a);
 }
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 struct SolidPixels {
     std::array<std::uint8_t, 4> rgba{};
@@ -33,4 +33,4 @@ using LayerPixels = std::variant<std::monostate, SolidPixels, PatternPixels, Pic
 
 inline bool HasPixels(const LayerPixels& pixels) { return !std::holds_alternative<std::monostate>(pixels); }
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

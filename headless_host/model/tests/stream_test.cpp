@@ -1,8 +1,8 @@
-#include "headless_host/project/stream.h"
+#include "headless_host/model/stream.h"
 
 #include <gtest/gtest.h>
 
-namespace knotwell::project {
+namespace knotwell::model {
 namespace {
 
 MaskOutline Square(double size) {
@@ -131,4 +131,4 @@ TEST(StreamTest, ExpressionAppliesOnlyToReadsAfterExpressions) {
 }
 
 }  // namespace
-}  // namespace knotwell::project
+}  // namespace knotwell::model

@@ -1,9 +1,9 @@
-#include "headless_host/project/stream.h"
+#include "headless_host/model/stream.h"
 
 #include <iterator>
 #include <utility>
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 Stream::Stream(StreamValue value, bool can_vary_in_time)
     : can_vary_in_time_(can_vary_in_time), static_value_(std::move(value)) {}
@@ -58,4 +58,4 @@ StreamStatus Stream::SetKey(Ticks time, StreamValue value) {
     return StreamStatus::kOk;
 }
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

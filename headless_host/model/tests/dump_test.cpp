@@ -1,8 +1,8 @@
-#include "headless_host/project/dump.h"
+#include "headless_host/model/layer_dump.h"
 
 #include <gtest/gtest.h>
 
-namespace knotwell::project {
+namespace knotwell::model {
 namespace {
 
 Layer SampleLayer() {
@@ -42,4 +42,4 @@ TEST(DumpTest, FramesRunFromZeroUpToTheDuration) {
 }
 
 }  // namespace
-}  // namespace knotwell::project
+}  // namespace knotwell::model

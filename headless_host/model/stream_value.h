@@ -7,7 +7,7 @@
 
 #include "frame/host/aegp_suites.h"
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 // A time in the composition's time_scale units.
 using Ticks = A_long;
@@ -39,4 +39,4 @@ bool SameValue(const StreamValue& a, const StreamValue& b);
 // hold a. Both values must be of the same kind.
 StreamValue Interpolate(const StreamValue& a, const StreamValue& b, double f);
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "headless_host/project/stream_value.h"
+#include "headless_host/model/stream_value.h"
 
-namespace knotwell::project {
+namespace knotwell::model {
 
 enum class StreamStatus {
     kOk,
@@ -67,4 +67,4 @@ private:
     bool enabled_ = true;
 };
 
-}  // namespace knotwell::project
+}  // namespace knotwell::model

@@ -1,16 +1,16 @@
-#include "headless_host/evaluation/dump.h"
+#include "headless_host/evaluation/state_dump.h"
 
 #include <optional>
 
 #include "headless_host/driving/effect_instance.h"
-#include "headless_host/project/dump.h"
+#include "headless_host/model/layer_dump.h"
 
 namespace knotwell::host {
 
 namespace {
 
 // " shown \"X\" greyed hidden" for what differs from a plain control.
-std::string UiState(const project::EffectParam& param, const ParamUi& ui) {
+std::string UiState(const model::EffectParam& param, const ParamUi& ui) {
     std::string out;
     if (ui.name != param.name) out += " shown \"" + ui.name + "\"";
     if (ui.ui_flags & PF_PUI_DISABLED) out += " greyed";
@@ -20,16 +20,16 @@ std::string UiState(const project::EffectParam& param, const ParamUi& ui) {
 
 // A layer parameter's layer, a path parameter's mask and arbitrary data as
 // the effect prints it; none for a value its stream shows.
-std::optional<std::string> NamedValue(EffectInstance& instance, PF_ParamIndex index, project::Ticks time) {
+std::optional<std::string> NamedValue(EffectInstance& instance, PF_ParamIndex index, model::Ticks time) {
     const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
     switch (instance.Definition(index).param_type) {
         case PF_Param_LAYER: {
-            const project::Layer* layer = instance.ChosenLayer(index, time);
+            const model::Layer* layer = instance.ChosenLayer(index, time);
             return layer ? "layer " + quoted(layer->name) : "no layer";
         }
         case PF_Param_PATH: {
             const auto position = static_cast<std::size_t>(std::get<double>(instance.Control(index, time)));
-            const std::deque<project::Mask>& masks = instance.layer().masks;
+            const std::deque<model::Mask>& masks = instance.layer().masks;
             return position >= 1 && position <= masks.size() ? "mask " + quoted(masks[position - 1].name) : "no mask";
         }
         case PF_Param_ARBITRARY_DATA: {
@@ -41,33 +41,33 @@ std::optional<std::string> NamedValue(EffectInstance& instance, PF_ParamIndex in
     }
 }
 
-std::string DumpEffect(const Project& project, const project::Effect& effect, std::size_t index, project::Ticks time) {
+std::string DumpEffect(const Project& project, const model::Effect& effect, std::size_t index, model::Ticks time) {
     EffectInstance* instance = project.InstanceOf(effect);
     std::string out = "  effect " + std::to_string(index) + " \"" + effect.name + "\"";
     out += (effect.flags & AEGP_EffectFlags_ACTIVE) ? "" : " off";
     out += instance ? "\n" : " (set down)\n";
     for (std::size_t p = 0; p < effect.params.size(); ++p) {
-        const project::EffectParam& param = effect.params[p];
+        const model::EffectParam& param = effect.params[p];
         out += "    " + std::to_string(p + 1) + " \"" + param.name + "\"";
         const auto param_index = static_cast<PF_ParamIndex>(p + 1);
         if (instance) out += UiState(param, instance->ui(param_index));
         const std::optional<std::string> named = instance ? NamedValue(*instance, param_index, time) : std::nullopt;
-        out += ": " + (named ? *named + '\n' : project::DumpStream(param.stream, time, "      "));
+        out += ": " + (named ? *named + '\n' : model::DumpStream(param.stream, time, "      "));
     }
     return out;
 }
 
 }  // namespace
 
-std::string DumpLayerState(const Project& project, const project::Layer& layer, project::Ticks time,
+std::string DumpLayerState(const Project& project, const model::Layer& layer, model::Ticks time,
                            const DumpOptions& options) {
     std::string out = "layer \"" + layer.name + "\" at " + std::to_string(time) + '\n';
-    out += project::DumpMasks(layer, time, "  ");
+    out += model::DumpMasks(layer, time, "  ");
     for (std::size_t i = 0; i < layer.effects.size(); ++i) out += DumpEffect(project, layer.effects[i], i, time);
-    const project::Ticks step = project.composition().time_step;
+    const model::Ticks step = project.composition().time_step;
     if (options.mask_frames && step > 0) {
-        for (project::Ticks frame = 0; frame < layer.duration; frame += step) {
-            out += "  frame " + std::to_string(frame) + '\n' + project::DumpMasks(layer, frame, "    ");
+        for (model::Ticks frame = 0; frame < layer.duration; frame += step) {
+            out += "  frame " + std::to_string(frame) + '\n' + model::DumpMasks(layer, frame, "    ");
         }
     }
     return out;
@@ -75,7 +75,7 @@ std::string DumpLayerState(const Project& project, const project::Layer& layer, 
 
 std::string DumpProjectState(const Project& project, const DumpOptions& options) {
     std::string out;
-    for (const project::Layer& layer : project.composition().layers) {
+    for (const model::Layer& layer : project.composition().layers) {
         out += DumpLayerState(project, layer, project.LayerTimeNow(layer), options);
     }
     return out;

@@ -1,4 +1,4 @@
-#include "headless_host/expressions/evaluation_frame.h"
+#include "headless_host/expressions/evaluation_context.h"
 
 #include <exception>
 #include <optional>
@@ -32,7 +32,7 @@ const ExpressionValue* Answer(Evaluations& evaluations, const Read& read, const 
     return nullptr;
 }
 
-// A project::ControlRef or a MaskRef, which have the same shape.
+// A model::ControlRef or a MaskRef, which have the same shape.
 std::variant<int, std::string> RefOf(const NameOrIndex& given) {
     if (given.name) return std::string(given.name, given.name_size);
     return given.index;
@@ -59,7 +59,7 @@ const ExpressionValue* Evaluations::ReadControl(const char* effect_name, std::si
 }
 
 const ExpressionValue* Evaluations::OwnValueAt(double t) noexcept {
-    const EvaluationFrame& frame = frames.back();
+    const EvaluationContext& frame = frames.back();
     if (t == frame.time) return frame.value;
     return Answer(
         *this,
