@@ -17,6 +17,7 @@ enum class Generation {
 struct InterfaceVersion {
     int major;
     int minor;
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
     auto operator<=>(const InterfaceVersion&) const = default;
 };
 

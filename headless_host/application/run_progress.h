@@ -11,7 +11,7 @@ public:
     virtual ~RunProgress() = default;
 
     // A phase of `total` items, or of an unknown number (0).
-    virtual void Start(std::string label, long total = 0) = 0;
+    virtual void Start(const std::string& label, long total = 0) = 0;
     virtual void Advance(long items = 1) = 0;
     // The phase is over.
     virtual void Finish() = 0;

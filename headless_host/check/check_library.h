@@ -51,6 +51,6 @@ struct CheckSettings {
 // failed command ran with and what the host refused before it failed.
 std::string Circumstances(const std::string& context, const std::vector<std::string>& refused);
 
-void CheckLibrary(const std::filesystem::path& library, const CheckSettings& settings, const CheckListener& listener);
+void CheckLibrary(const std::filesystem::path& given, const CheckSettings& settings, const CheckListener& listener);
 
 }  // namespace knotwell::check

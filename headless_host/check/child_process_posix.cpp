@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <thread>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX asks the program to declare it
 
 namespace knotwell::check {
 namespace {

@@ -18,7 +18,7 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 bool Progress::StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
-void Progress::Start(std::string label, long total) {
+void Progress::Start(const std::string& label, long total) {
     Finish();
     label_ = Printable(label, kMaxNameText);
     total_ = total;

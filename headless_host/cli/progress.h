@@ -20,7 +20,7 @@ public:
 
     // A phase of `total` items, or of an unknown number (0), shown once it
     // has run for a second.
-    void Start(std::string label, long total = 0) override;
+    void Start(const std::string& label, long total = 0) override;
     void Advance(long items = 1) override;
     // Clears the line.
     void Finish() override;

@@ -99,23 +99,24 @@ void FillPattern(World& world, unsigned salt) {
     for (A_long y = 0; y < w.height; ++y) {
         std::byte* row = static_cast<std::byte*>(w.data) + static_cast<std::ptrdiff_t>(y) * w.rowbytes;
         for (A_long x = 0; x < w.width; ++x) {
-            for (int channel = 0; channel < 4; ++channel) {
+            for (std::ptrdiff_t channel = 0; channel < 4; ++channel) {
+                const std::ptrdiff_t sample = static_cast<std::ptrdiff_t>(x) * 4 + channel;
                 const std::uint32_t v = (static_cast<std::uint32_t>(x) * 73856093u) ^
                                         (static_cast<std::uint32_t>(y) * 19349663u) ^
                                         (static_cast<std::uint32_t>(channel) * 83492791u) ^ (salt * 2654435761u);
                 switch (world.format()) {
                     case PF_PixelFormat_ARGB64: {
                         const std::uint16_t value = static_cast<std::uint16_t>(v % 32769u);
-                        std::memcpy(row + (x * 4 + channel) * 2, &value, sizeof value);
+                        std::memcpy(row + sample * 2, &value, sizeof value);
                         break;
                     }
                     case PF_PixelFormat_ARGB128: {
                         const float value = static_cast<float>(v % 20001u) / 10000.0f - 0.5f;
-                        std::memcpy(row + (x * 4 + channel) * 4, &value, sizeof value);
+                        std::memcpy(row + sample * 4, &value, sizeof value);
                         break;
                     }
                     default:
-                        row[x * 4 + channel] = static_cast<std::byte>(v & 0xFF);
+                        row[sample] = static_cast<std::byte>(v & 0xFF);
                 }
             }
         }

@@ -159,6 +159,7 @@ Reply EffectType::Send(PF_Cmd cmd, void* extra, EffectInstance* instance, PF_InF
     for (PF_ParamDef& value : values) value.uu.change_flags = 0;
     const std::vector<PF_ParamDef> handed = values;
     std::vector<PF_ParamDef*> params;
+    params.reserve(values.size());
     for (PF_ParamDef& value : values) params.push_back(&value);
     in.num_params = static_cast<A_long>(params.size());
 

@@ -36,7 +36,8 @@ ExpressionBinding::ExpressionBinding(Host& host, Project& project, expressions::
 model::Expression ExpressionBinding::Tracked(const model::Stream& stream, model::Expression expression) {
     return [this, &stream, expression = std::move(expression), memo = std::make_shared<Memo>()](
                model::Ticks time, const model::StreamValue& value) {
-        if (memo->failure) throw *memo->failure;
+        // The failure kept from this pass, thrown again to each reader.
+        if (memo->failure) throw *memo->failure;  // NOLINT(misc-throw-by-value-catch-by-reference)
         const long pass = project_.render_pass();
         if (pass != memo->pass) {
             memo->values.clear();

@@ -92,7 +92,7 @@ const ExpressionPath* Evaluations::MaskPathAt(const NameOrIndex& mask, double t)
             return ExpressionValue(std::move(*read_path));
         },
         "reading a mask failed");
-    return path ? &std::get<ExpressionPath>(*path) : nullptr;
+    return path ? std::get_if<ExpressionPath>(path) : nullptr;
 }
 
 void KeepEvaluations(duk_context* heap, Evaluations* evaluations) {

@@ -36,10 +36,10 @@ public:
     std::size_t bytes_in_use() const { return bytes_in_use_; }
 
 private:
-    static int TimedOut(void* budget, int from_native_loop);
+    static int TimedOut(void* data, int from_native_loop);
 
     // First member: our duk_config.h calls it through the heap's user data.
-    int (*timed_out_)(void* budget, int from_native_loop);
+    [[maybe_unused]] int (*timed_out_)(void* budget, int from_native_loop);
     bool armed_ = false;
     bool out_of_time_ = false;
     bool out_of_memory_ = false;

@@ -57,7 +57,7 @@ std::string Describe(std::string_view effect, const model::ControlRef& control) 
 
 model::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
                                        ExpressionTiming timing, const model::Stream& stream, StreamReaders readers,
-                                       std::string where) {
+                                       const std::string& where) {
     const std::string lead = where.empty() ? std::string() : where + ": ";
     return [engine = std::move(engine), source = std::move(source), timing, &stream, readers = std::move(readers),
             lead](model::Ticks time, const model::StreamValue& pre_expression) -> model::StreamValue {

@@ -49,6 +49,6 @@ struct StreamReaders {
 // holds 3-D points or colours.
 model::Expression MakeStreamExpression(std::shared_ptr<ExpressionEngine> engine, std::string source,
                                        ExpressionTiming timing, const model::Stream& stream, StreamReaders readers,
-                                       std::string where);
+                                       const std::string& where);
 
 }  // namespace knotwell::expressions

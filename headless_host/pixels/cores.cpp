@@ -45,6 +45,7 @@ PF_Err OnAllCores(A_long count, const std::function<PF_Err(A_long worker, A_long
     if (count <= 0) return PF_Err_NONE;
     const A_long workers = std::min(CoreCount(), count);
     std::vector<Share> shares;
+    shares.reserve(static_cast<std::size_t>(workers));
     for (A_long w = 0; w < workers; ++w) {
         shares.push_back({&share, w, count * w / workers, count * (w + 1) / workers});
     }

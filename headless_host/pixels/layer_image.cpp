@@ -167,7 +167,7 @@ RenderedImage Shrunk(const RenderedImage& image, int max_width, int max_height) 
                     for (std::size_t c = 0; c < 4; ++c) sum[c] += image.rgba[at + c];
                 }
             }
-            const unsigned long count = static_cast<unsigned long>((y1 - y0) * (x1 - x0));
+            const unsigned long count = static_cast<unsigned long>(y1 - y0) * static_cast<unsigned long>(x1 - x0);
             for (const unsigned long channel : sum)
                 small.rgba.push_back(static_cast<std::uint8_t>((channel + count / 2) / count));
         }

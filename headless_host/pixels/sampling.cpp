@@ -103,11 +103,14 @@ PF_Err SamplePixel(Sampling sampling, PF_Fixed x, PF_Fixed y, const PF_SampPB* p
     return PF_Err_NONE;
 }
 
+// A type argument cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KNOTWELL_SAMPLING_AT(Pixel)                                                         \
     template Channels NearestAt<Pixel>(const PF_EffectWorld&, double, double);              \
     template Channels BilinearAt<Pixel>(const PF_EffectWorld&, double, double);             \
     template Channels AreaAt<Pixel>(const PF_EffectWorld&, double, double, double, double); \
     template PF_Err SamplePixel<Pixel>(Sampling, PF_Fixed, PF_Fixed, const PF_SampPB*, Pixel*);
+// NOLINTEND(bugprone-macro-parentheses)
 KNOTWELL_SAMPLING_AT(PF_Pixel8)
 KNOTWELL_SAMPLING_AT(PF_Pixel16)
 KNOTWELL_SAMPLING_AT(PF_PixelFloat)

@@ -125,7 +125,7 @@ std::string ObjectReader::NonEmptyString(std::string_view key) const {
 
 std::string ObjectReader::NonEmptyString(std::string_view key, std::string fallback) const {
     const Json* value = Find(key);
-    return value == nullptr ? fallback : project_file::NonEmptyString(*value, PathOf(key));
+    return value == nullptr ? std::move(fallback) : project_file::NonEmptyString(*value, PathOf(key));
 }
 
 }  // namespace knotwell::project_file

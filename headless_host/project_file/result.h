@@ -9,8 +9,9 @@ namespace knotwell::project_file {
 template <typename T, typename E>
 class Result {
 public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
+    // Implicit, so that a function returns a value or an error as it is.
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+    Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return v_.index() == 0; }
     const T& value() const& { return std::get<0>(v_); }

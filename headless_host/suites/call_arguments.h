@@ -59,7 +59,7 @@ std::string ArgumentText(const T& value) {
         return value ? "set" : "null";
     } else if constexpr (std::is_floating_point_v<T>) {
         return NumberText(value);
-    } else if constexpr (std::is_enum_v<T>) {
+    } else if constexpr (std::is_enum_v<T>) {  // NOLINT(bugprone-branch-clone): other types, same text
         return std::to_string(static_cast<long long>(value));
     } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
         return std::to_string(static_cast<unsigned long long>(value));

@@ -28,6 +28,8 @@ namespace knotwell::host {
 // A name fixed at compile time, so that each function knows its own.
 template <std::size_t N>
 struct CallName {
+    // Implicit: a string literal names the function as a template argument.
+    // NOLINTNEXTLINE(google-explicit-constructor)
     constexpr CallName(const char (&text)[N]) { std::copy_n(text, N, value); }
     char value[N];
 };
