@@ -135,7 +135,9 @@ ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesys
 
     // A command's help and usage lines start with the program's name.
     const auto help_of = [&app](const std::string& command) {
-        return command.empty() ? app.help() : app.get_subcommand(command)->help(app.get_name());
+        // The program's own help, not the one of the command given (`help`).
+        return command.empty() ? app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal)
+                               : app.get_subcommand(command)->help(app.get_name());
     };
     try {
         ParseArguments(app, args);
