@@ -28,11 +28,11 @@ struct CheckOptions {
 
 // One line per finding ("PLUGIN: COMMAND: what", with "[RELEASE] " after
 // the plug-in in a release asked for) and per note ("PLUGIN: note: ...",
-// not counted), and a summary line per library and release on `out`, or
-// on `err` when the JSON goes to `out`. Returns the exit status: findings
+// not counted), and a summary line per library and release on `standard_output`, or
+// on `err` when the JSON goes there. Returns the exit status: findings
 // or none, or a failure of the tool when the JSON cannot be written.
 // Each library's check runs this process's program again (`check --one`),
 // so only knotwell-host itself calls this.
-ExitCode CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err);
+ExitCode CheckPlugins(const CheckOptions& options, std::ostream& standard_output, std::ostream& err);
 
 }  // namespace knotwell::cli
