@@ -1,15 +1,12 @@
 #include "headless_host/check/check_report.h"
 
-#include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 
 #include "headless_host/releases.h"
 
 namespace knotwell::check {
 
-void WriteCheckReport(const std::filesystem::path& file, const std::vector<PluginReport>& reports) {
+void WriteCheckReport(std::ostream& out, const std::vector<PluginReport>& reports) {
     nlohmann::json plugins = nlohmann::json::array();
     for (const PluginReport& report : reports) {
         nlohmann::json plugin = {{"path", report.path.string()},
@@ -23,10 +20,8 @@ void WriteCheckReport(const std::filesystem::path& file, const std::vector<Plugi
         }
         plugins.push_back(plugin);
     }
-    std::ofstream out(file, std::ios::binary);
     // A plug-in's text need not be UTF-8: such bytes become U+FFFD.
     out << nlohmann::json{{"plugins", plugins}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace knotwell::check

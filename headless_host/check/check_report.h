@@ -3,14 +3,14 @@
 // library and release it ran in.
 #pragma once
 
-#include <filesystem>
+#include <ostream>
 #include <vector>
 
 #include "headless_host/check/isolated_check.h"
 
 namespace knotwell::check {
 
-// std::runtime_error when the file cannot be written.
-void WriteCheckReport(const std::filesystem::path& file, const std::vector<PluginReport>& reports);
+// The report into `out`; the caller opens the file and tells its failures.
+void WriteCheckReport(std::ostream& out, const std::vector<PluginReport>& reports);
 
 }  // namespace knotwell::check

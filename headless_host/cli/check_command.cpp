@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "headless_host/check/check_report.h"
+#include "headless_host/cli/output_file.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/terminal_text.h"
 #include "headless_host/releases.h"
@@ -53,7 +53,9 @@ void Print(const check::PluginReport& report, int level, std::ostream& out) {
 
 }  // namespace
 
-int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+ExitCode CheckPlugins(const CheckOptions& options, std::ostream& standard_output, std::ostream& err) {
+    // With the JSON on standard output, the report's lines go beside it.
+    std::ostream& out = options.json == "-" ? err : standard_output;
     std::vector<host::InterfaceVersion> skipped;
     std::vector<std::vector<std::optional<host::InterfaceVersion>>> runs;
     long total = 0;
@@ -79,14 +81,13 @@ int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& e
     }
     progress.Finish();
     if (!options.json.empty()) {
-        try {
-            check::WriteCheckReport(options.json, reports);
-        } catch (const std::exception& error) {
-            err << "knotwell-host: " << Printable(error.what()) << "\n";
-            return 1;
+        if (const std::optional<std::string> failure = WriteOutputFile(
+                options.json, standard_output, [&](std::ostream& file) { check::WriteCheckReport(file, reports); })) {
+            err << "knotwell-host: " << Printable(*failure) << "\n";
+            return kExitToolFailure;
         }
     }
-    return any ? 1 : 0;
+    return any ? kExitFindings : kExitOk;
 }
 
 }  // namespace knotwell::cli

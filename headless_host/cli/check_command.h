@@ -9,6 +9,7 @@
 
 #include "headless_host/check/check_library.h"
 #include "headless_host/check/isolated_check.h"
+#include "headless_host/cli/exit_code.h"
 #include "headless_host/generation.h"
 
 namespace knotwell::cli {
@@ -17,7 +18,7 @@ struct CheckOptions {
     std::vector<std::filesystem::path> plugins;  // library files
     int level = check::kDefaultLevel;
     std::chrono::seconds timeout{60};  // per library
-    std::filesystem::path json;        // the report, when given
+    std::filesystem::path json;        // the report, when given; "-": standard output
     bool progress = false;             // draw a progress bar on `err`
     // Releases to check in besides each library's own; one of the other
     // generation than a library's is skipped for it, and said so once.
@@ -27,9 +28,11 @@ struct CheckOptions {
 
 // One line per finding ("PLUGIN: COMMAND: what", with "[RELEASE] " after
 // the plug-in in a release asked for) and per note ("PLUGIN: note: ...",
-// not counted), and a summary line per library and release on `out`. Returns the exit code: 0 without findings, 1 with.
+// not counted), and a summary line per library and release on `standard_output`, or
+// on `err` when the JSON goes there. Returns the exit status: findings
+// or none, or a failure of the tool when the JSON cannot be written.
 // Each library's check runs this process's program again (`check --one`),
 // so only knotwell-host itself calls this.
-int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err);
+ExitCode CheckPlugins(const CheckOptions& options, std::ostream& standard_output, std::ostream& err);
 
 }  // namespace knotwell::cli

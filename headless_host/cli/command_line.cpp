@@ -10,6 +10,8 @@
 #include "headless_host/check/isolated_check.h"
 #include "headless_host/cli/check_command.h"
 #include "headless_host/cli/list_command.h"
+#include "headless_host/cli/parser_conventions.h"
+#include "headless_host/cli/plugin_files.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/run_command.h"
 #include "headless_host/cli/terminal_text.h"
@@ -28,16 +30,35 @@ const CLI::Validator kRelease(
     },
     "RELEASE");
 
+// Seconds: an hour is far beyond any library's check.
+constexpr long kMaxTimeout = 3600;
+
+// Under every command's help; README.md's table says the same.
+const char* const kExitStatus =
+    "Exit status:\n"
+    "  0  done, nothing found\n"
+    "  1  findings: check found faults, list refused a damaged library, or a run failed in the plug-ins or\n"
+    "     in the project's steps and expressions\n"
+    "  2  a usage or input error: a bad option, a missing or unreadable file, a project file that cannot be used\n"
+    "  3  a failure of knotwell-host itself: an unexpected error, or output it cannot write\n";
+
+ExitCode Refuse(const std::string& message, std::ostream& err) {
+    err << "knotwell-host: " << Printable(message) << "\n";
+    return kExitUsage;
+}
+
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
-                   std::ostream& out, std::ostream& err) {
+ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
+                        std::ostream& out, std::ostream& err) {
     CLI::App app("knotwell-host: the headless host, running the Knotwell plug-ins without After Effects",
                  "knotwell-host");
     app.require_subcommand(0, 1);
     // The release's version, the one ./knotwell release names its files with.
-    app.set_version_flag("--version", "knotwell-host " + std::to_string(kVersionMajor) + "." +
-                                          std::to_string(kVersionMinor) + "." + std::to_string(kVersionFix));
+    app.set_version_flag("-V,--version", "knotwell-host " + std::to_string(kVersionMajor) + "." +
+                                             std::to_string(kVersionMinor) + "." + std::to_string(kVersionFix));
+    // Set before the commands are added, which take it over.
+    app.footer(kExitStatus);
 
     RunOptions run;
     run.out = "knotwell-output";
@@ -86,12 +107,14 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
         "commands, what it leaves behind; each in a process of its own");
     check_command->add_option("PLUGIN", check_plugins, "plug-in library files")->required();
     check_command->add_option("--level", check.level, "1 to 10; from 6 on, host calls also fail one at a time")
-        ->check(CLI::Range(check::kMinLevel, check::kMaxLevel))
+        ->check(WholeNumberIn(check::kMinLevel, check::kMaxLevel))
         ->capture_default_str();
-    check_command->add_option("--timeout", check_timeout, "seconds each library may take")
-        ->check(CLI::PositiveNumber)
+    check_command->add_option("--timeout", check_timeout, "seconds each library may take, 1 to 3600")
+        ->check(WholeNumberIn(1, kMaxTimeout))
         ->capture_default_str();
-    check_command->add_option("--json", check_json, "also write the report to this file");
+    check_command->add_option("--json", check_json,
+                              "also write the report as JSON to this file, or to standard output for - (the "
+                              "report's lines then go to standard error)");
     std::vector<std::string> check_releases;
     check_command
         ->add_option("--release", check_releases,
@@ -106,54 +129,80 @@ int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::
     // in the one release given, else the library's own.
     check_command->add_flag("--one", check_one)->group("");
 
-    // CLI11 parses the arguments last to first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::string help_topic;
+    CLI::App* help_command = app.add_subcommand("help", "This help, or a command's: knotwell-host help run");
+    help_command->add_option("COMMAND", help_topic, "run, list or check");
+
+    // A command's help and usage lines start with the program's name.
+    const auto help_of = [&app](const std::string& command) {
+        // The program's own help, not the one of the command given (`help`).
+        return command.empty() ? app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal)
+                               : app.get_subcommand(command)->help(app.get_name());
+    };
     try {
-        app.parse(reversed);
+        ParseArguments(app, args);
     } catch (const CLI::CallForHelp&) {
-        out << (app.get_subcommands().empty() ? app.help() : app.get_subcommands().front()->help());
-        return 0;
+        out << help_of(app.get_subcommands().empty() ? "" : app.get_subcommands().front()->get_name());
+        return kExitOk;
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << "\n";
-        return 0;
+        return kExitOk;
     } catch (const CLI::ParseError& error) {
-        err << "knotwell-host: " << Printable(error.what()) << " (see knotwell-host --help)\n";
-        return 2;
+        const bool extras = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+        return Refuse((extras ? UnexpectedArguments(app, error.what()) : std::string(error.what())) + " (see " +
+                          CommandName(app) + " --help)",
+                      err);
     }
 
     if (app.get_subcommands().empty()) {
-        err << "knotwell-host: give a command, run, list or check (see knotwell-host --help)\n";
-        return 2;
+        return Refuse("give a command, run, list, check or help (see knotwell-host --help)", err);
     }
-    if (run_command->parsed()) {
-        run.plugins = run_plugins.empty() ? default_plugins / "current" : std::filesystem::path(run_plugins);
-        return RunProjectFile(run, out, err);
-    }
-    if (check_command->parsed()) {
-        if (check_one) {
-            if (check_plugins.size() != 1) {
-                err << "knotwell-host: check --one takes one plug-in library\n";
-                return 2;
+    // What each command does once its arguments are read.
+    const auto dispatch = [&]() -> ExitCode {
+        if (help_command->parsed()) {
+            const auto named = [&help_topic](const CLI::App* command) { return command->get_name() == help_topic; };
+            if (!help_topic.empty() && app.get_subcommands(named).empty()) {
+                return Refuse("help: " + UnknownCommand(app, help_topic) + " (see knotwell-host --help)", err);
             }
-            check::CheckSettings settings{check.level, std::nullopt, {}};
-            if (!check_releases.empty()) settings.release = host::ParseRelease(check_releases.front(), nullptr);
-            if (check.trace) {
-                settings.trace = [&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; };
+            out << help_of(help_topic);
+            return kExitOk;
+        }
+        if (run_command->parsed()) {
+            run.plugins = run_plugins.empty() ? default_plugins / "current" : std::filesystem::path(run_plugins);
+            return RunProjectFile(run, out, err);
+        }
+        if (check_command->parsed()) {
+            if (check_one) {
+                if (check_plugins.size() != 1) return Refuse("check --one takes one plug-in library", err);
+                check::CheckSettings settings{check.level, std::nullopt, {}};
+                if (!check_releases.empty()) settings.release = host::ParseRelease(check_releases.front(), nullptr);
+                if (check.trace) {
+                    settings.trace = [&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; };
+                }
+                return check::CheckHere(check_plugins.front(), settings, out) ? kExitOk : kExitFindings;
             }
-            return check::CheckHere(check_plugins.front(), settings, out) ? 0 : 1;
+            for (const std::string& plugin : check_plugins) {
+                if (const std::optional<std::string> problem = PluginFileProblem(plugin)) return Refuse(*problem, err);
+            }
+            for (const std::string& release : check_releases) {
+                check.releases.push_back(*host::ParseRelease(release, nullptr));
+            }
+            check.plugins.assign(check_plugins.begin(), check_plugins.end());
+            check.timeout = std::chrono::seconds(check_timeout);
+            check.json = check_json;
+            return CheckPlugins(check, out, err);
         }
-        for (const std::string& release : check_releases) {
-            check.releases.push_back(*host::ParseRelease(release, nullptr));
-        }
-        check.plugins.assign(check_plugins.begin(), check_plugins.end());
-        check.timeout = std::chrono::seconds(check_timeout);
-        check.json = check_json;
-        return CheckPlugins(check, out, err);
+        std::vector<std::filesystem::path> folders(list_folders.begin(), list_folders.end());
+        if (folders.empty()) folders = {default_plugins / "current", default_plugins / "legacy"};
+        return ListEffects(folders, list_verbose,
+                           list_release.empty() ? std::nullopt : host::ParseRelease(list_release, nullptr), out, err);
+    };
+    try {
+        return dispatch();
+    } catch (const std::exception& failure) {
+        err << "knotwell-host: unexpected failure: " << Printable(failure.what()) << "\n";
+        return kExitToolFailure;
     }
-    std::vector<std::filesystem::path> folders(list_folders.begin(), list_folders.end());
-    if (folders.empty()) folders = {default_plugins / "current", default_plugins / "legacy"};
-    return ListEffects(folders, list_verbose,
-                       list_release.empty() ? std::nullopt : host::ParseRelease(list_release, nullptr), out, err);
 }
 
 }  // namespace knotwell::cli

@@ -1,4 +1,5 @@
-// knotwell-host's command line: `run`, `list` and `check`, each with --help, and --version.
+// knotwell-host's command line: `run`, `list`, `check` and `help`, each
+// with --help, and --version (-V).
 #pragma once
 
 #include <filesystem>
@@ -6,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "headless_host/cli/exit_code.h"
+
 namespace knotwell::cli {
 
 // Parses `args` (without the program name) and runs the command; returns
-// the process exit code: 0 on success, 1 when the command fails, 2 for a
-// command line that cannot be parsed (one line on `err`).
-int RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
-                   std::ostream& out, std::ostream& err);
+// the process exit status: findings, a usage or input error (one line on
+// `err`), or a failure of the tool itself (an exception nothing expected).
+ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
+                        std::ostream& out, std::ostream& err);
 
 }  // namespace knotwell::cli

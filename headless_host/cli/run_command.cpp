@@ -14,6 +14,7 @@
 #include "headless_host/application/result_files.h"
 #include "headless_host/application/run_error.h"
 #include "headless_host/application/run_project.h"
+#include "headless_host/cli/plugin_files.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/terminal_text.h"
 #include "headless_host/core/outside_access.h"
@@ -163,8 +164,12 @@ void NameCurrentCommand(const host::Host& host) {
 
 }  // namespace
 
-int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
+ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
     Progress progress(err, options.progress);
+    // What a failure tells a script, by the phase it ends: the project file
+    // and the output folder are input; the run finds faults of the plug-ins
+    // and the project's steps; writing the results fails for the system.
+    ExitCode failed = kExitUsage;
     try {
         const auto started = std::chrono::steady_clock::now();
         pf::ProjectDescription description = application::ReadProjectFile(options.project, progress);
@@ -174,6 +179,10 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
             description.expressions_path.text = application::kExpressionsOption;
         }
         application::OutputFolder out_folder(options.out);
+        if (const std::optional<std::string> problem = PluginFolderProblem(options.plugins)) {
+            throw application::RunError(*problem);
+        }
+        failed = kExitFindings;
         application::HostProbe probe;
         probe.prepare = [&](host::Host& host) {
             host::ReportOutsideAccesses(host::FaultStream::kErr, "knotwell-host: ");
@@ -186,24 +195,25 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         };
         const RunOutcome outcome = application::RunProject(description, options.plugins, progress, probe,
                                                            application::RenderFilesIn(out_folder));
+        failed = kExitToolFailure;
         const std::vector<fs::path> files = application::WriteResultFiles(outcome, out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         PrintSummary(outcome, seconds.count(), files, out_folder.PathOf("frames"), out);
-        return 0;
+        return kExitOk;
     } catch (const std::bad_alloc&) {
         progress.Finish();
         err << "knotwell-host: out of memory: the project needs more than this machine gives "
                "(fewer or smaller layers, fewer frames, or downsampling need less); nothing was written\n";
-        return 1;
+        return kExitToolFailure;
     } catch (const application::UsageError& failure) {
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << " (see knotwell-host --help)\n";
-        return 2;
+        return kExitUsage;
     } catch (const std::exception& failure) {
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << "\n";
-        return 1;
+        return failed;
     }
 }
 

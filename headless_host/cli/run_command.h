@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "headless_host/cli/exit_code.h"
+
 namespace knotwell::cli {
 
 struct RunOptions {
@@ -22,7 +24,9 @@ struct RunOptions {
 
 // Runs the project file of `options` and prints a short summary on `out`,
 // or one line on `err` when the run cannot be made; returns the process
-// exit code.
-int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err);
+// exit status: a usage or input error when the project file, an option or
+// the output folder cannot be used, findings when the run fails, a failure
+// of the tool when the results cannot be written or memory runs out.
+ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace knotwell::cli

@@ -1,5 +1,7 @@
 #include "headless_host/loading/dynamic_library.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -79,7 +81,10 @@ std::optional<std::vector<std::uint8_t>> ReadPropertyListBytes(const std::filesy
     list.replace_extension(".pipl");
     std::ifstream file(list, std::ios::binary);
     if (!file) {
-        if (error) *error = "cannot read " + list.string();
+        if (error) {
+            *error = "its property list must lie beside it as " + list.filename().string() + ": cannot read " +
+                     list.string() + ": " + std::strerror(errno);
+        }
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});

@@ -233,9 +233,8 @@ TEST(CheckTest, RendersOnlyInTheDepthsDeclared) {
 // A library that is not there, and a command line that cannot be parsed.
 TEST(CheckTest, MissingLibraryAndBadArguments) {
     const ToolRun missing = Check({"/nonexistent/Nothing.so"});
-    EXPECT_EQ(missing.exit_code, 1);
-    ASSERT_EQ(missing.lines.size(), 2u);
-    EXPECT_TRUE(missing.lines[0].starts_with("/nonexistent/Nothing.so: property list: ")) << missing.lines[0];
+    EXPECT_EQ(missing.exit_code, 2);  // an input error, told on standard error before any check
+    EXPECT_TRUE(missing.lines.empty());
     EXPECT_EQ(Check({"--level", "11", "x"}).exit_code, 2);
     EXPECT_EQ(Check({}).exit_code, 2);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "headless_host/cli/parser_conventions.h"
 #include "headless_host/tests/test_effect_folder.h"
 #include "tests/cli/scratch_folder.h"
 
@@ -27,7 +30,8 @@ struct Case {
     std::vector<std::string> args;  // "{dir}" stands for the scratch folder
     std::string project;            // written to {dir}/p.json when given
     int exit_code;
-    std::string message;  // the error line, without "knotwell-host: "; empty for none
+    std::string message;          // the error line, without "knotwell-host: "; empty for none
+    std::string file = "p.json";  // where `project` is written in {dir}
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -45,28 +49,105 @@ const Case kCases[] = {
     {"help", {"--help"}, "", 0, ""},
     {"run_help", {"run", "--help"}, "", 0, ""},
     {"check_help", {"check", "--help"}, "", 0, ""},
-    {"no_command", {}, "", 2, "give a command, run, list or check (see knotwell-host --help)"},
-    {"bad_command", {"bogus"}, "", 2, "The following argument was not expected: bogus (see knotwell-host --help)"},
-    {"no_project", {"run"}, "", 2, "PROJECT is required (see knotwell-host --help)"},
-    {"missing_file", kRun, "", 1, "cannot read {dir}/p.json: no such file"},
+    {"help_command", {"help"}, "", 0, ""},
+    {"help_of_a_command", {"help", "check"}, "", 0, ""},
+    {"no_command", {}, "", 2, "give a command, run, list, check or help (see knotwell-host --help)"},
+    {"bad_command",
+     {"bogus"},
+     "",
+     2,
+     "unknown command 'bogus'; the commands are run, list, check, help (see knotwell-host --help)"},
+    {"mistyped_command", {"lst"}, "", 2, "unknown command 'lst'; did you mean 'list'? (see knotwell-host --help)"},
+    {"help_of_a_mistyped_command",
+     {"help", "chek"},
+     "",
+     2,
+     "help: unknown command 'chek'; did you mean 'check'? (see knotwell-host --help)"},
+    {"mistyped_option",
+     {"check", "--levl", "3", "x.so"},
+     "",
+     2,
+     "check: unknown option '--levl'; did you mean '--level'? (see knotwell-host check --help)"},
+    {"mistyped_option_of_run", Run({"--plugns", "{dir}"}), "", 2,
+     "run: unknown option '--plugns'; did you mean '--plugins'? (see knotwell-host run --help)"},
+    {"unknown_option", {"list", "--colour"}, "", 2, "list: unknown option '--colour' (see knotwell-host list --help)"},
+    {"no_project", {"run"}, "", 2, "PROJECT is required (see knotwell-host run --help)"},
+    // Every number's range in words, the number as typed, never a screenful.
+    {"timeout_zero",
+     {"check", "--timeout", "0", "x.so"},
+     "",
+     2,
+     "--timeout: 0 is not in 1 to 3600 (see knotwell-host check --help)"},
+    {"timeout_huge",
+     {"check", "--timeout", std::string(300, '9'), "x.so"},
+     "",
+     2,
+     "--timeout: " + std::string(24, '9') +
+         "... (300 bytes in all) is not in 1 to 3600 (see knotwell-host check "
+         "--help)"},
+    {"timeout_not_a_number",
+     {"check", "--timeout", "1.5", "x.so"},
+     "",
+     2,
+     "--timeout: 1.5 is not a whole number from 1 to 3600 (see knotwell-host check --help)"},
+    {"level_too_high",
+     {"check", "--level", "11", "x.so"},
+     "",
+     2,
+     "--level: 11 is not in 1 to 10 (see knotwell-host check --help)"},
+    {"level_negative",
+     {"check", "--level", "-3", "x.so"},
+     "",
+     2,
+     "--level: -3 is not in 1 to 10 (see knotwell-host check --help)"},
+    // What check and list are given, told apart before anything is read.
+    {"check_missing_library",
+     {"check", "{dir}/Knotwell.so"},
+     "",
+     2,
+     "cannot read {dir}/Knotwell.so: No such file or directory"},
+    {"check_a_folder", {"check", "{dir}"}, "", 2, "{dir} is a folder: give check the library files in it ({dir}/*.so)"},
+    {"check_a_windows_library",
+     {"check", "{dir}/Knotwell.aex"},
+     "MZ",
+     2,
+     "{dir}/Knotwell.aex is a Windows library; this knotwell-host runs Linux libraries (.so)",
+     "Knotwell.aex"},
+    {"list_missing_folder",
+     {"list", "--plugins", "{dir}/none"},
+     "",
+     2,
+     "cannot open the plug-in folder {dir}/none: No such file or directory"},
+    {"list_a_file",
+     {"list", "--plugins", "{dir}/p.json"},
+     "{}",
+     2,
+     "{dir}/p.json is a file, not a folder: give --plugins the folder that holds the libraries"},
+    {"list_windows_libraries",
+     {"list", "--plugins", "{dir}"},
+     "MZ",
+     2,
+     "{dir} holds Windows libraries (.aex); this knotwell-host runs Linux libraries (.so)",
+     "Knotwell.aex"},
+    {"missing_file", kRun, "", 2, "cannot read {dir}/p.json: no such file"},
     {"project_is_a_folder",
      {"run", "{dir}", "--out", "{dir}/out"},
      "",
-     1,
+     2,
      "cannot read {dir}: it is a folder, not a file"},
-    {"malformed_json", kRun, "{\n  \"composition\": }", 1,
+    {"malformed_json", kRun, "{\n  \"composition\": }", 2,
      "{dir}/p.json: line 2, column 18: syntax error while parsing value - unexpected '}'; expected '[', '{', or a "
      "literal"},
-    {"unknown_field", kRun, R"({"colour": 1})", 1,
+    {"unknown_field", kRun, R"({"colour": 1})", 2,
      "{dir}/p.json: colour: unknown field; known here: host, composition, layers, steps, plugins, messages, "
      "info_panel, host_calls, leaks, refusals"},
     {"bit_depth", kRun, R"({"composition": {"width": 9, "height": 9, "frame_rate": 30, "duration": 5, "bit_depth": 12},
          "layers": [{}]})",
-     1, "{dir}/p.json: composition.bit_depth: expected 8, 16 or 32 bits a channel, got 12"},
+     2, "{dir}/p.json: composition.bit_depth: expected 8, 16 or 32 bits a channel, got 12"},
     {"vertex_shape", kRun,
      R"({"composition": {"width": 9, "height": 9, "frame_rate": 30, "duration": 5},
          "layers": [{"masks": [{"vertices": [{"x": 1, "y": 2, "in": [1, 2, 3]}]}]}]})",
-     1, "{dir}/p.json: layers[0].masks[0].vertices[0].in: expected a point [x, y], got a list of 3"},
+     2, "{dir}/p.json: layers[0].masks[0].vertices[0].in: expected a point [x, y], got a list of 3"},
     {"unknown_effect", kRun, Project(R"({"effect": "Knotwel"})"), 1,
      "layers[0].effects[0].effect: no installed effect is named \"Knotwel\"; installed: Knotwell, Knotwell "
      "Baker, Knotwell Maker"},
@@ -122,18 +203,19 @@ const Case kCases[] = {
      "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": effect(\"Knotwell\")(\"Point\") is "
      "itself waiting for this expression: the expressions read one another in a cycle, in the legacy ExtendScript "
      "engine (ECMAScript 3)"},
-    {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 1, "no plug-in folder {dir}/none"},
+    {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 2,
+     "cannot open the plug-in folder {dir}/none: No such file or directory"},
     // The output folder is checked before the plug-ins are even looked for.
     {"output_folder_of_other_files",
      {"run", "{dir}/p.json", "--out", "{dir}", "--plugins", "{dir}/none"},
      Project(kKnotwell),
-     1,
+     2,
      "the output folder {dir} holds \"p.json\", which no run wrote: give a new or empty folder, or one of earlier "
      "results"},
     {"unwritable_output_folder",
      {"run", "{dir}/p.json", "--out", "{dir}/p.json/out"},
      Project(kKnotwell),
-     1,
+     2,
      "cannot make the output folder {dir}/p.json/out: Not a directory"},
 };
 
@@ -148,7 +230,7 @@ TEST_P(CommandLineTest, ExitsWithOneClearLineAndWritesNothingOnFailure) {
     const Case& c = GetParam();
     const ScratchFolder folder;
     const std::string dir = folder.path().string();
-    if (!c.project.empty()) folder.Write("p.json", c.project);
+    if (!c.project.empty()) folder.Write(c.file, c.project);
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(Expand(arg, dir));
 
@@ -214,10 +296,51 @@ TEST(CommandLine, AFrameThatDoesNotSettleNamesTheInstancesThatStillChangeIt) {
 // The version the property lists carry (525825: 1.0.0, release, build 1);
 // ./knotwell release names the archive and the installer with it.
 TEST(CommandLine, VersionIsTheReleaseVersion) {
-    const CommandResult result = RunKnotwellHost({"--version"});
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.out, "knotwell-host 1.0.0\n");
-    EXPECT_EQ(result.err, "");
+    for (const char* flag : {"--version", "-V"}) {
+        const CommandResult result = RunKnotwellHost({flag});
+        EXPECT_EQ(result.exit_code, 0) << flag;
+        EXPECT_EQ(result.out, "knotwell-host 1.0.0\n") << flag;
+        EXPECT_EQ(result.err, "") << flag;
+    }
+}
+
+// `help COMMAND` is COMMAND's --help, whose usage line starts with the
+// program's name; every help ends with the exit statuses.
+TEST(CommandLine, HelpOfACommandIsItsHelpOption) {
+    const struct {
+        std::string command;
+        std::string usage;
+    } cases[] = {
+        {"", "Usage: knotwell-host [OPTIONS] [SUBCOMMAND]"},
+        {"run", "Usage: knotwell-host run [OPTIONS] PROJECT"},
+        {"list", "Usage: knotwell-host list [OPTIONS]"},
+        {"check", "Usage: knotwell-host check [OPTIONS] PLUGIN..."},
+    };
+    for (const auto& c : cases) {
+        const CommandResult help = RunKnotwellHost(c.command.empty() ? std::vector<std::string>{"help"}
+                                                                     : std::vector<std::string>{"help", c.command});
+        const CommandResult option = RunKnotwellHost(c.command.empty() ? std::vector<std::string>{"--help"}
+                                                                       : std::vector<std::string>{c.command, "--help"});
+        EXPECT_EQ(help.out, option.out) << c.command;
+        EXPECT_NE(help.out.find(c.usage), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("  3  a failure of knotwell-host itself"), std::string::npos) << c.command;
+    }
+}
+
+// CLI11 built for Windows takes `/home/me/p.json` for an option named
+// "home/me/p.json"; knotwell-host's parser takes it for the path it is,
+// while `-` and `--` still start options.
+TEST(CommandLine, OnlyDashesStartOptionsWhereCli11TakesSlashesToo) {
+    CLI::App app;
+    app.allow_windows_style_options();  // CLI11's default in a Windows build
+    std::string project;
+    std::string out;
+    CLI::App* run = app.add_subcommand("run");
+    run->add_option("PROJECT", project)->required();
+    run->add_option("--out", out);
+    cli::ParseArguments(app, {"run", "/home/me/p.json", "--out", "/tmp/out"});
+    EXPECT_EQ(project, "/home/me/p.json");
+    EXPECT_EQ(out, "/tmp/out");
 }
 
 // --trace shows each host call with the effect and command that made it,
@@ -255,13 +378,50 @@ TEST(CommandLineDeathTest, AWriteOutsideAnImageIsNamed) {
 }
 
 TEST(CommandLine, ListsTheInstalledEffectsOfAFolder) {
-    const CommandResult result = RunKnotwellHost({"list", "--plugins", std::string(KNOTWELL_PLUGIN_DIR) + "/legacy"});
+    const std::string folder = std::string(KNOTWELL_PLUGIN_DIR) + "/legacy";
+    const CommandResult result = RunKnotwellHost({"list", "--plugins", folder});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.starts_with("plug-ins in " + folder + ":\n")) << result.out;
     for (const char* name : {"Knotwell ", "Knotwell Maker", "Knotwell Baker"}) {
         EXPECT_NE(result.out.find(name), std::string::npos) << name;
     }
     EXPECT_NE(result.out.find("12.10 (legacy)"), std::string::npos);
+    EXPECT_NE(result.out.find(" KnotwellMaker.so\n"), std::string::npos) << result.out;
+}
+
+// Without --plugins, the folders listed are named: the build's two.
+TEST(CommandLine, ListNamesTheDefaultFolders) {
+    const CommandResult result = RunKnotwellHost({"list"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    for (const char* generation : {"current", "legacy"}) {
+        EXPECT_NE(result.out.find("plug-ins in " + std::string(KNOTWELL_PLUGIN_DIR) + "/" + generation + ":\n"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+// A library renamed shows its file beside its effect's name; one without
+// its property list is named with where the list must lie; a folder of
+// neither says it holds no libraries.
+TEST(CommandLine, ListShowsEachLibrarysFile) {
+    const ScratchFolder folder;
+    const std::string dir = folder.path().string();
+    std::filesystem::rename(host::Install(folder.path(), host::SmartTestEffectPropertyList("Tip")),
+                            folder.path() / "Renamed.so");
+    std::filesystem::rename(folder.path() / "Tip.pipl", folder.path() / "Renamed.pipl");
+    std::filesystem::copy_file(HOST_TEST_EFFECT_PATH, folder.path() / "Bare.so");
+
+    const CommandResult listed = RunKnotwellHost({"list", "--plugins", dir});
+    EXPECT_EQ(listed.exit_code, 0);
+    EXPECT_TRUE(listed.out.find("\nTip ") != std::string::npos && listed.out.ends_with(" Renamed.so\n")) << listed.out;
+    EXPECT_EQ(listed.err, "knotwell-host: " + dir + "/Bare.so: its property list must lie beside it as Bare.pipl: " +
+                              "cannot read " + dir + "/Bare.pipl: No such file or directory\n");
+
+    const ScratchFolder empty;
+    const CommandResult none = RunKnotwellHost({"list", "--plugins", empty.path().string()});
+    EXPECT_EQ(none.exit_code, 0);
+    EXPECT_EQ(none.out, "no plug-ins in " + empty.path().string() + ": it holds no Linux libraries (.so)\n");
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
         {"file_unknown",
          R"({"expressions": "jscript"})",
          {},
-         1,
+         2,
          "{dir}/p.json: host.expressions: expected \"javascript\" or \"legacy\", got \"jscript\""},
-        {"file_empty_host", "{}", {}, 1, "{dir}/p.json: host: give a \"release\", \"expressions\" or both"},
+        {"file_empty_host", "{}", {}, 2, "{dir}/p.json: host: give a \"release\", \"expressions\" or both"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
