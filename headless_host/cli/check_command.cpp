@@ -1,11 +1,13 @@
 #include "headless_host/cli/check_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "headless_host/check/check_report.h"
+#include "headless_host/cli/exit_code.h"
 #include "headless_host/cli/progress.h"
 #include "headless_host/cli/terminal_text.h"
 #include "headless_host/releases.h"
@@ -40,8 +42,13 @@ std::string Tag(const check::PluginReport& report) {
 
 void Print(const check::PluginReport& report, int level, std::ostream& out) {
     const std::string name = Printable(report.path.string()) + ": " + Tag(report);
-    for (const std::string& finding : report.findings) out << name << Printable(finding) << "\n";
-    for (const std::string& note : report.notes) out << name << "note: " << Printable(note) << "\n";
+    if (report.outcome != check::PluginReport::Outcome::kChecked) {
+        out << name << (report.outcome == check::PluginReport::Outcome::kUnreadable ? "not read: " : "not checked: ")
+            << Printable(report.problem) << std::endl;
+        return;
+    }
+    for (const check::Finding& finding : report.findings) out << name << Printable(FindingText(finding)) << "\n";
+    for (const check::Finding& note : report.notes) out << name << "note: " << Printable(FindingText(note)) << "\n";
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f s", report.seconds);
     const std::size_t count = report.findings.size();
@@ -51,9 +58,27 @@ void Print(const check::PluginReport& report, int level, std::ostream& out) {
     out << std::endl;
 }
 
+// The exit code the totals make: a library the tool could not check over
+// one not read over findings.
+int ExitCodeOf(const check::CheckTotals& totals) {
+    if (totals.not_checked > 0) return kExitToolFailure;
+    if (totals.unreadable > 0) return kExitUsage;
+    return totals.with_findings > 0 ? kExitFindings : kExitOk;
+}
+
 }  // namespace
 
 int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    if (!options.json.empty()) {
+        try {
+            check::ProbeReportFile(options.json);
+        } catch (const std::exception& error) {
+            err << "knotwell-host: " << Printable(error.what()) << "\n";
+            return kExitUsage;
+        }
+    }
     std::vector<host::InterfaceVersion> skipped;
     std::vector<std::vector<std::optional<host::InterfaceVersion>>> runs;
     long total = 0;
@@ -66,27 +91,28 @@ int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& e
     }
     Progress progress(err, options.progress);
     progress.Start("check", total);
-    std::vector<check::PluginReport> reports;
-    bool any = false;
+    check::CheckRun run{options.level, options.releases, {}, 0};
     for (std::size_t i = 0; i < options.plugins.size(); ++i) {
         for (const std::optional<host::InterfaceVersion>& release : runs[i]) {
-            const check::PluginReport& report = reports.emplace_back(
+            const check::PluginReport& report = run.reports.emplace_back(
                 check::CheckIsolated(options.plugins[i], options.level, release, options.trace, options.timeout));
             Print(report, options.level, out);
-            any |= !report.findings.empty();
             progress.Advance();
         }
     }
     progress.Finish();
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const check::CheckTotals totals = check::Totals(run.reports);
+    out << check::Verdict(totals, run.seconds) << std::endl;
     if (!options.json.empty()) {
         try {
-            check::WriteCheckReport(options.json, reports);
+            check::WriteCheckReport(options.json, run);
         } catch (const std::exception& error) {
             err << "knotwell-host: " << Printable(error.what()) << "\n";
-            return 1;
+            return kExitToolFailure;
         }
     }
-    return any ? 1 : 0;
+    return ExitCodeOf(totals);
 }
 
 }  // namespace knotwell::cli

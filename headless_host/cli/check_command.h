@@ -27,7 +27,10 @@ struct CheckOptions {
 
 // One line per finding ("PLUGIN: COMMAND: what", with "[RELEASE] " after
 // the plug-in in a release asked for) and per note ("PLUGIN: note: ...",
-// not counted), and a summary line per library and release on `out`. Returns the exit code: 0 without findings, 1 with.
+// not counted), a summary line per library and release, and the verdict
+// with the totals on `out`. Returns the exit code (exit_code.h): findings;
+// a library not read, or a report file that cannot be written, which is
+// found before the check runs; a library the tool could not check.
 // Each library's check runs this process's program again (`check --one`),
 // so only knotwell-host itself calls this.
 int CheckPlugins(const CheckOptions& options, std::ostream& out, std::ostream& err);
