@@ -4,6 +4,8 @@
 // reads it for the archive and the installer.
 #pragma once
 
+#include <string>
+
 #include "frame/host/pf_effect.h"
 
 namespace knotwell {
@@ -16,5 +18,10 @@ inline constexpr int kVersionBuild = 1;
 
 inline constexpr A_u_long kVersionWord = PF_VERSION(kVersionMajor, kVersionMinor, kVersionFix, kVersionStage,
                                                     kVersionBuild);
+
+// "1.0.0", as the tool names its version.
+inline std::string VersionText() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." + std::to_string(kVersionFix);
+}
 
 }  // namespace knotwell

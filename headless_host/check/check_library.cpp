@@ -12,6 +12,7 @@
 #include "headless_host/check/command_watch.h"
 #include "headless_host/check/fault_oracle.h"
 #include "headless_host/check/lifecycle.h"
+#include "headless_host/check/out_flag_names.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/driving/render_thread.h"
@@ -35,13 +36,14 @@ long RerunCap(int level) {
     return kRerunsFromLevel6[level - kFaultLevel];
 }
 
-std::string Hex(std::uint32_t word) {
-    std::ostringstream text;
-    text << "0x" << std::hex << word;
-    return text.str();
+std::optional<std::string> CommandNamed(PF_Cmd cmd) {
+    return cmd < 0 ? std::nullopt : std::optional(host::CommandName(cmd));
 }
 
-std::string CommandOrOutside(PF_Cmd cmd) { return cmd < 0 ? "outside a command" : host::CommandName(cmd); }
+// A finding of the library as a whole, made in no command.
+Finding WithoutCommand(const char* kind, const std::string& place, const std::string& what) {
+    return {kind, place, std::nullopt, what, std::nullopt};
+}
 
 // The property list read and valid, the library loadable with its entry point.
 std::optional<std::pair<host::PropertyList, host::Generation>> CheckProperties(const fs::path& library,
@@ -49,16 +51,16 @@ std::optional<std::pair<host::PropertyList, host::Generation>> CheckProperties(c
     std::string error;
     const auto properties = host::ReadPropertyList(library, &error);
     if (!properties) {
-        listener.found("property list: " + error);
+        listener.found(WithoutCommand(kind::kPropertyList, "property list", error));
         return std::nullopt;
     }
     const auto generation = host::GenerationOf(*properties, &error);
     if (!generation) {
-        listener.found("property list: " + error);
+        listener.found(WithoutCommand(kind::kPropertyList, "property list", error));
         return std::nullopt;
     }
     if (!host::PluginLibrary::Open(library, &error)) {
-        listener.found("load: " + error);
+        listener.found(WithoutCommand(kind::kLoad, "load", error));
         return std::nullopt;
     }
     return std::pair{*properties, *generation};
@@ -71,18 +73,27 @@ void CheckOutFlags(const host::Reply& setup, const host::PropertyList& propertie
     const struct {
         std::uint32_t reported, declared;
         const char* names;
-    } flags[] = {{static_cast<std::uint32_t>(setup.out.out_flags), properties.global_outflags, "out_flags, eGLO"},
-                 {static_cast<std::uint32_t>(setup.out.out_flags2), properties.global_outflags2, "out_flags2, eGL2"}};
+        std::string (*text)(std::uint32_t);
+    } flags[] = {
+        {static_cast<std::uint32_t>(setup.out.out_flags), properties.global_outflags, "out_flags, eGLO", OutFlagsText},
+        {static_cast<std::uint32_t>(setup.out.out_flags2), properties.global_outflags2, "out_flags2, eGL2",
+         OutFlags2Text}};
+    const std::string setup_name = host::CommandName(PF_Cmd_GLOBAL_SETUP);
     for (const auto& flag : flags) {
         if (flag.reported == flag.declared) continue;
-        listener.found("PF_Cmd_GLOBAL_SETUP: " + std::string(flag.names) + ": global setup reports " +
-                       Hex(flag.reported) + ", the property list declares " + Hex(flag.declared));
+        listener.found({kind::kFlags, setup_name, setup_name,
+                        std::string(flag.names) + ": global setup reports " + flag.text(flag.reported) +
+                            ", the property list declares " + flag.text(flag.declared),
+                        std::nullopt});
     }
 }
 
-void ReportLeaks(const std::string& report, const std::string& context, const CheckListener& listener) {
+// Each line of the ledger's report, with the command it names as made in.
+void ReportLeaks(const std::string& report, const std::string& failing, const CheckListener& listener) {
     std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) listener.found("leaks: " + line + context);
+    for (std::string line; std::getline(lines, line);) {
+        listener.found({kind::kLeak, "leaks", host::Ledger::CommandOfLine(line), line + failing, std::nullopt});
+    }
 }
 
 // One line per command for what the host refused there: the calls the
@@ -94,8 +105,10 @@ void ReportRefusals(const host::Host& host, const CommandWatch& watch, const Che
         const std::string count = refusal.count > 1 ? " (x" + std::to_string(refusal.count) + ")" : "";
         const std::string& call = refusal.render_thread_call;
         if (call.empty()) {
-            listener.found(CommandOrOutside(refusal.cmd) + ": the host does not serve " + refusal.what + count +
-                           Circumstances(watch.RefusedDuring(refusal.cmd), {}));
+            const std::optional<std::string> command = CommandNamed(refusal.cmd);
+            const std::optional<RenderSettings> settings = watch.RefusedDuring(refusal.cmd);
+            listener.found({kind::kRefusal, command.value_or("outside a command"), command,
+                            "the host does not serve " + refusal.what + count + Circumstances(settings, {}), settings});
             continue;
         }
         auto [entry, added] = render_thread.try_emplace(refusal.cmd);
@@ -105,11 +118,13 @@ void ReportRefusals(const host::Host& host, const CommandWatch& watch, const Che
     }
     for (const PF_Cmd cmd : order) {
         const auto& [calls, changes] = render_thread.at(cmd);
-        listener.found(host::CommandName(cmd) +
-                       (changes ? ": changes the project from the render thread, refused "
-                                : ": makes calls the render thread refuses, refused ") +
-                       host::SinceText(host::kRenderThreadFrom) + ": " + calls +
-                       Circumstances(watch.RefusedDuring(cmd), {}));
+        const std::string name = host::CommandName(cmd);
+        const std::optional<RenderSettings> settings = watch.RefusedDuring(cmd);
+        listener.found({kind::kRefusal, name, name,
+                        std::string(changes ? "changes the project from the render thread, refused "
+                                            : "makes calls the render thread refuses, refused ") +
+                            host::SinceText(host::kRenderThreadFrom) + ": " + calls + Circumstances(settings, {}),
+                        settings});
     }
 }
 
@@ -118,10 +133,17 @@ void ReportRefusals(const host::Host& host, const CommandWatch& watch, const Che
 void NoteThreadedRendering(const host::EffectType& type, const CheckListener& listener) {
     if (type.release() < host::kMultiFrameRenderingFrom) return;
     if ((type.setup_out().out_flags2 & PF_OutFlag2_SUPPORTS_THREADED_RENDERING) != 0) return;
-    listener.noted(
-        "PF_Cmd_GLOBAL_SETUP: no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: renders one frame at a time, "
-        "and the Effect Controls panel marks it with a warning icon (" +
-        host::SinceText(host::kMultiFrameRenderingFrom) + ")");
+    const std::string setup_name = host::CommandName(PF_Cmd_GLOBAL_SETUP);
+    listener.noted({kind::kThreadedRendering, setup_name, setup_name,
+                    "no PF_OutFlag2_SUPPORTS_THREADED_RENDERING: renders one frame at a time, and the Effect "
+                    "Controls panel marks it with a warning icon (" +
+                        host::SinceText(host::kMultiFrameRenderingFrom) + ")",
+                    std::nullopt});
+}
+
+// What LiveThrough hears of the renders, told to `watch`.
+std::function<void(const std::optional<RenderSettings>&)> Rendering(CommandWatch& watch) {
+    return [&watch](const std::optional<RenderSettings>& settings) { watch.Rendering(settings); };
 }
 
 // A host set up as the settings ask, telling `watch`.
@@ -145,11 +167,11 @@ std::vector<std::string> CleanRun(const fs::path& library, const host::PropertyL
         const host::Reply& setup = type.GlobalSetup();
         CheckOutFlags(setup, properties, listener);
         if (setup.err == PF_Err_NONE) NoteThreadedRendering(type, listener);
-        LiveThrough(host, library, [&](const std::string& context) { watch.Rendering(context); });
+        LiveThrough(host, library, settings.level, Rendering(watch));
     } catch (const std::exception& error) {
-        listener.found("load: " + std::string(error.what()));
+        listener.found(WithoutCommand(kind::kLoad, "load", error.what()));
     }
-    for (const std::string& error : watch.errors()) listener.found(error);
+    for (const Finding& error : watch.errors()) listener.found(error);
     ReportRefusals(host, watch, listener);
     ReportLeaks(host.LeakReport(), "", listener);
     return {host.calls().trace().begin(), host.calls().trace().end()};
@@ -181,22 +203,24 @@ void FailingRun(const fs::path& library, host::Generation generation, const Chec
         host.faults().fail_nth_code = kInjectedError;
     }
     try {
-        LiveThrough(host, library, [&](const std::string& context) { watch.Rendering(context); });
+        LiveThrough(host, library, settings.level, Rendering(watch));
     } catch (const std::exception& error) {
-        listener.found("load: " + std::string(error.what()) + failing);
+        listener.found(WithoutCommand(kind::kLoad, "load", error.what() + failing));
     }
     ReportLeaks(UnexcusedLeaks(host), failing, listener);
     if (host.calls().injected().empty() || kAbsorbedFailures.contains(name)) return;
     const host::CommandRecord* command = CommandOf(host.command_log(), n);
     if (command && command->err == PF_Err_NONE) {
-        listener.found(host::CommandName(command->cmd) + ": answered no error" + failing);
+        const std::string command_name = host::CommandName(command->cmd);
+        listener.found(
+            {kind::kIgnoredFailure, command_name, command_name, "answered no error" + failing, std::nullopt});
     }
 }
 
 }  // namespace
 
-std::string Circumstances(const std::string& context, const std::vector<std::string>& refused) {
-    std::string text = context.empty() ? "" : " (" + context + ")";
+std::string Circumstances(const std::optional<RenderSettings>& settings, const std::vector<std::string>& refused) {
+    std::string text = settings ? " (" + SettingsText(*settings) + ")" : "";
     for (const std::string& what : refused) {
         text += (&what == &refused.front() ? " after the host refused: " : "; ") + what;
     }
@@ -204,7 +228,7 @@ std::string Circumstances(const std::string& context, const std::vector<std::str
 }
 
 void CheckLibrary(const fs::path& given, const CheckSettings& settings, const CheckListener& listener) {
-    listener.started("load", "");
+    listener.started("load", "", std::nullopt);
     // The system's loader takes a bare file name for one to search for.
     const fs::path library = fs::absolute(given);
     const auto checked = CheckProperties(library, listener);

@@ -29,6 +29,10 @@ struct ChildEnd {
 ChildEnd RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
                   std::chrono::milliseconds limit, const std::function<void(const std::string&)>& line);
 
+// What ended a child that was signalled: "killed by SIGSEGV (signal 11)",
+// on Windows "ended by exception 0xC0000005 (EXCEPTION_ACCESS_VIOLATION)".
+std::string SignalText(int code);
+
 // This process's own program file.
 std::filesystem::path CurrentProgram();
 

@@ -30,6 +30,20 @@ ChildEnd Kill(pid_t pid) {
 
 }  // namespace
 
+std::string SignalText(int code) {
+    static const struct {
+        int signal;
+        const char* name;
+    } kNames[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"},
+                  {SIGILL, "SIGILL"},   {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},   {SIGKILL, "SIGKILL"},
+                  {SIGTERM, "SIGTERM"}, {SIGPIPE, "SIGPIPE"}, {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"}};
+    const std::string number = "signal " + std::to_string(code);
+    for (const auto& known : kNames) {
+        if (known.signal == code) return "killed by " + std::string(known.name) + " (" + number + ")";
+    }
+    return "killed by " + number;
+}
+
 ChildEnd RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
                   std::chrono::milliseconds limit, const std::function<void(const std::string&)>& line) {
     int pipe_ends[2];

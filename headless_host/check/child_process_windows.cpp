@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "headless_host/check/child_process.h"
 
@@ -37,6 +39,28 @@ ChildEnd Ended(HANDLE process) {
 }
 
 }  // namespace
+
+std::string SignalText(int code) {
+    static const struct {
+        DWORD code;
+        const char* name;
+    } kNames[] = {{EXCEPTION_ACCESS_VIOLATION, "EXCEPTION_ACCESS_VIOLATION"},
+                  {EXCEPTION_STACK_OVERFLOW, "EXCEPTION_STACK_OVERFLOW"},
+                  {EXCEPTION_ILLEGAL_INSTRUCTION, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+                  {EXCEPTION_INT_DIVIDE_BY_ZERO, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+                  {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+                  {EXCEPTION_IN_PAGE_ERROR, "EXCEPTION_IN_PAGE_ERROR"},
+                  {EXCEPTION_PRIV_INSTRUCTION, "EXCEPTION_PRIV_INSTRUCTION"},
+                  {0xC0000374, "STATUS_HEAP_CORRUPTION"},
+                  {0xC0000409, "STATUS_STACK_BUFFER_OVERRUN"}};
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+    std::string text = "ended by exception " + std::string(hex);
+    for (const auto& known : kNames) {
+        if (known.code == static_cast<DWORD>(code)) text += " (" + std::string(known.name) + ")";
+    }
+    return text;
+}
 
 ChildEnd RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
                   std::chrono::milliseconds limit, const std::function<void(const std::string&)>& line) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,35 +16,35 @@ namespace knotwell::check {
 
 class CommandWatch {
 public:
-    // `suffix` follows each command's name ("" or " with call 17 (...) failing").
-    CommandWatch(const CheckListener& listener, std::string suffix);
+    // `failing` follows each command's name ("" or " with call 17 (...) failing").
+    CommandWatch(const CheckListener& listener, std::string failing);
     CommandWatch(const CommandWatch&) = delete;
     CommandWatch& operator=(const CommandWatch&) = delete;
 
     // Watches `host`'s commands; the watch outlives the host.
     void Attach(host::Host& host);
     // For LiveThrough: what the renders to come render with.
-    void Rendering(const std::string& context) { context_ = context; }
+    void Rendering(const std::optional<RenderSettings>& settings) { settings_ = settings; }
 
-    // "COMMAND: answered error N (CONTEXT) after the host refused: ..." for
+    // "COMMAND: answered error N (SETTINGS) after the host refused: ..." for
     // each command that answered an error, in the order they ended.
-    const std::vector<std::string>& errors() const { return errors_; }
-    // The render a command met its first refusal in ("" for none), for the
-    // finding that names its refusals.
-    std::string RefusedDuring(PF_Cmd cmd) const;
+    const std::vector<Finding>& errors() const { return errors_; }
+    // The render a command met its first refusal in (none outside a
+    // render), for the finding that names its refusals.
+    std::optional<RenderSettings> RefusedDuring(PF_Cmd cmd) const;
 
 private:
     struct Open {
         PF_Cmd cmd;
-        std::string context;
+        std::optional<RenderSettings> settings;
         std::vector<std::string> refused;
     };
     const CheckListener& listener_;
-    std::string suffix_;
-    std::string context_;
+    std::string failing_;
+    std::optional<RenderSettings> settings_;
     std::vector<Open> open_;
-    std::vector<std::string> errors_;
-    std::map<PF_Cmd, std::string> refused_during_;
+    std::vector<Finding> errors_;
+    std::map<PF_Cmd, std::optional<RenderSettings>> refused_during_;
 };
 
 }  // namespace knotwell::check

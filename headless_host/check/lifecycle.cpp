@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "headless_host/check/check_library.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/pixels/layer_image.h"
 #include "headless_host/releases.h"
@@ -17,7 +18,7 @@
 namespace knotwell::check {
 namespace {
 
-using Rendering = std::function<void(const std::string&)>;
+using Rendering = std::function<void(const std::optional<RenderSettings>&)>;
 
 struct Size {
     A_long width;
@@ -152,30 +153,35 @@ std::string ControlsText(const host::EffectInstance& instance) {
 bool Rendered(host::EffectInstance& instance, Size size, PF_PixelFormat depth, const Rendering& rendering) {
     instance.SetInput(size.width, size.height, depth);
     if (rendering) {
-        const std::string controls = ControlsText(instance);
-        rendering(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " + DepthText(depth) +
-                  (controls.empty() ? "" : ", controls: " + controls));
+        rendering(RenderSettings{std::to_string(size.width) + "x" + std::to_string(size.height), DepthText(depth),
+                                 ControlsText(instance)});
     }
     instance.SetInputSource([](PF_EffectWorld& input) { host::CopyWorld(&Pattern(input), &input, nullptr, nullptr); });
     return instance.Render(0).err() == PF_Err_NONE;
 }
 
-// Flatten, resetup and the renders, until one fails: every size at every
-// depth with the controls at their defaults, every control at its low end and at its high end, and a
-// frame at half resolution.
-void Use(host::Host& host, host::EffectInstance& instance, const Rendering& rendering) {
-    if (instance.SequenceFlatten().err != PF_Err_NONE) return;
-    // From CC 2015 the renders work on a copy of the instance, set up again
-    // for them alone; nothing after this resetup is a UI command.
-    const bool render_only = instance.type().release() >= host::kRenderThreadFrom;
-    if (instance.SequenceResetup(render_only ? PF_InFlag_PROJECT_IS_RENDER_ONLY : PF_InFlag_NONE).err != PF_Err_NONE) {
-        return;
+// As far as `level` goes, until a command fails: flatten and resetup,
+// every size at every depth with the controls at their defaults, every
+// control at its low end and at its high end, and a frame at half
+// resolution.
+void Use(host::Host& host, host::EffectInstance& instance, int level, const Rendering& rendering) {
+    if (level < kRenderLevel) return;
+    if (level >= kFlattenLevel) {
+        if (instance.SequenceFlatten().err != PF_Err_NONE) return;
+        // From CC 2015 the renders work on a copy of the instance, set up
+        // again for them alone; nothing after this resetup is a UI command.
+        const bool render_only = instance.type().release() >= host::kRenderThreadFrom;
+        if (instance.SequenceResetup(render_only ? PF_InFlag_PROJECT_IS_RENDER_ONLY : PF_InFlag_NONE).err !=
+            PF_Err_NONE) {
+            return;
+        }
     }
     for (const PF_PixelFormat depth : DeclaredDepths(instance.type().setup_out())) {
         for (const Size size : kSizes) {
             if (!Rendered(instance, size, depth, rendering)) return;
         }
     }
+    if (level < kControlsLevel) return;
     const Size ordinary = kSizes[1];
     for (const auto end : {&Range::low, &Range::high, &Range::dephault}) {
         SetEveryControl(instance, end);
@@ -189,13 +195,13 @@ void Use(host::Host& host, host::EffectInstance& instance, const Rendering& rend
 
 }  // namespace
 
-void LiveThrough(host::Host& host, const std::filesystem::path& library, const Rendering& rendering) {
+void LiveThrough(host::Host& host, const std::filesystem::path& library, int level, const Rendering& rendering) {
     host::EffectType& type = host.Load(library);
-    if (type.GlobalSetup().err == PF_Err_NONE) {
+    if (type.GlobalSetup().err == PF_Err_NONE && level >= kInstanceLevel) {
         host::EffectInstance& instance = type.NewInstance();
         if (type.WithdrawIfSetupFailed(instance) == PF_Err_NONE) {
-            Use(host, instance, rendering);
-            if (rendering) rendering("");
+            Use(host, instance, level, rendering);
+            if (rendering) rendering(std::nullopt);
             type.DeleteInstance(instance);
         }
     }

@@ -1,6 +1,7 @@
 #include "headless_host/cli/check_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -40,8 +41,13 @@ std::string Tag(const check::PluginReport& report) {
 
 void Print(const check::PluginReport& report, int level, std::ostream& out) {
     const std::string name = Printable(report.path.string()) + ": " + Tag(report);
-    for (const std::string& finding : report.findings) out << name << Printable(finding) << "\n";
-    for (const std::string& note : report.notes) out << name << "note: " << Printable(note) << "\n";
+    if (report.outcome != check::PluginReport::Outcome::kChecked) {
+        out << name << (report.outcome == check::PluginReport::Outcome::kUnreadable ? "not read: " : "not checked: ")
+            << Printable(report.problem) << std::endl;
+        return;
+    }
+    for (const check::Finding& finding : report.findings) out << name << Printable(FindingText(finding)) << "\n";
+    for (const check::Finding& note : report.notes) out << name << "note: " << Printable(FindingText(note)) << "\n";
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f s", report.seconds);
     const std::size_t count = report.findings.size();
@@ -51,9 +57,25 @@ void Print(const check::PluginReport& report, int level, std::ostream& out) {
     out << std::endl;
 }
 
+// The exit code the totals make: a library the tool could not check over
+// one not read over findings.
+ExitCode ExitCodeOf(const check::CheckTotals& totals) {
+    if (totals.not_checked > 0) return kExitToolFailure;
+    if (totals.unreadable > 0) return kExitUsage;
+    return totals.with_findings > 0 ? kExitFindings : kExitOk;
+}
+
 }  // namespace
 
 ExitCode CheckPlugins(const CheckOptions& options, std::ostream& standard_output, std::ostream& err) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    if (!options.json.empty()) {
+        if (const std::optional<std::string> failure = ProbeOutputFile(options.json)) {
+            err << "knotwell-host: " << Printable(*failure) << "\n";
+            return kExitUsage;
+        }
+    }
     // With the JSON on standard output, the report's lines go beside it.
     std::ostream& out = options.json == "-" ? err : standard_output;
     std::vector<host::InterfaceVersion> skipped;
@@ -68,26 +90,27 @@ ExitCode CheckPlugins(const CheckOptions& options, std::ostream& standard_output
     }
     Progress progress(err, options.progress);
     progress.Start("check", total);
-    std::vector<check::PluginReport> reports;
-    bool any = false;
+    check::CheckRun run{options.level, options.releases, {}, 0};
     for (std::size_t i = 0; i < options.plugins.size(); ++i) {
         for (const std::optional<host::InterfaceVersion>& release : runs[i]) {
-            const check::PluginReport& report = reports.emplace_back(
+            const check::PluginReport& report = run.reports.emplace_back(
                 check::CheckIsolated(options.plugins[i], options.level, release, options.trace, options.timeout));
             Print(report, options.level, out);
-            any |= !report.findings.empty();
             progress.Advance();
         }
     }
     progress.Finish();
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const check::CheckTotals totals = check::Totals(run.reports);
+    out << check::Verdict(totals, run.seconds) << std::endl;
     if (!options.json.empty()) {
         if (const std::optional<std::string> failure = WriteOutputFile(
-                options.json, standard_output, [&](std::ostream& file) { check::WriteCheckReport(file, reports); })) {
+                options.json, standard_output, [&](std::ostream& file) { check::WriteCheckReport(file, run); })) {
             err << "knotwell-host: " << Printable(*failure) << "\n";
             return kExitToolFailure;
         }
     }
-    return any ? kExitFindings : kExitOk;
+    return ExitCodeOf(totals);
 }
 
 }  // namespace knotwell::cli

@@ -28,9 +28,11 @@ struct CheckOptions {
 
 // One line per finding ("PLUGIN: COMMAND: what", with "[RELEASE] " after
 // the plug-in in a release asked for) and per note ("PLUGIN: note: ...",
-// not counted), and a summary line per library and release on `standard_output`, or
-// on `err` when the JSON goes there. Returns the exit status: findings
-// or none, or a failure of the tool when the JSON cannot be written.
+// not counted), a summary line per library and release, and the verdict
+// with the totals, on `standard_output`, or on `err` when the JSON goes
+// there. Returns the exit code (exit_code.h): findings; a library not
+// read, or a report file that cannot be written, which is found before
+// the check runs; a library the tool could not check.
 // Each library's check runs this process's program again (`check --one`),
 // so only knotwell-host itself calls this.
 ExitCode CheckPlugins(const CheckOptions& options, std::ostream& standard_output, std::ostream& err);

@@ -1,10 +1,20 @@
 #include "headless_host/cli/output_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace knotwell::cli {
+
+std::optional<std::string> ProbeOutputFile(const std::filesystem::path& path) {
+    if (path == "-") return std::nullopt;
+    errno = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> probe(std::fopen(path.string().c_str(), "ab"), std::fclose);
+    if (!probe) return "cannot write " + path.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+}
 
 std::optional<std::string> WriteOutputFile(const std::filesystem::path& path, std::ostream& standard_output,
                                            const std::function<void(std::ostream&)>& write) {

@@ -6,6 +6,12 @@
 
 namespace knotwell::host {
 
+namespace {
+
+constexpr std::string_view kDuring = " during ";
+
+}  // namespace
+
 std::string Ledger::IdOf(const void* id) {
     char text[2 + 2 * sizeof(void*) + 1];
     std::snprintf(text, sizeof text, "%p", id);
@@ -15,7 +21,17 @@ std::string Ledger::IdOf(const void* id) {
 void Ledger::Open(std::string_view kind, std::string_view id, std::string_view origin_call) {
     auto& items = open_.try_emplace(std::string(kind)).first->second;
     Item& item = items.try_emplace(std::string(id)).first->second;
-    if (item.count++ == 0) item.origin = origin_call;
+    if (item.count++ == 0) {
+        item.origin = origin_call;
+        if (!commands_.empty()) item.origin += std::string(kDuring) + commands_.back();
+    }
+}
+
+std::optional<std::string> Ledger::CommandOfLine(std::string_view line) {
+    const std::size_t from = line.starts_with("leaked ") ? line.find(kDuring) : std::string_view::npos;
+    if (from == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = line.substr(from + kDuring.size());
+    return std::string(rest.substr(0, rest.find(' ')));
 }
 
 void Ledger::Open(std::string_view kind, const void* id, std::string_view origin_call) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ public:
     bool IsOpen(std::string_view kind, std::string_view id) const;
     bool IsOpen(std::string_view kind, const void* id) const;
     std::size_t OpenCount(std::string_view kind) const;
+
+    // The command in progress, innermost last: an item opened during one
+    // names it in the report ("from host_new_handle during PF_Cmd_...").
+    void EnterCommand(std::string name) { commands_.push_back(std::move(name)); }
+    void LeaveCommand() { commands_.pop_back(); }
+    // The command a report line names its item as opened in, or none.
+    static std::optional<std::string> CommandOfLine(std::string_view line);
 
     // Extra text shown with an open item in the report (size, locks, ...).
     void SetDetail(std::string_view kind, const void* id, std::string detail);
@@ -48,6 +56,7 @@ private:
     };
     std::map<std::string, std::map<std::string, Item, std::less<>>, std::less<>> open_;
     std::vector<std::string> faults_;
+    std::vector<std::string> commands_;
     std::function<void(const std::string&)> watch_faults_;
 };
 

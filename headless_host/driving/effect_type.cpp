@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "headless_host/driving/callbacks.h"
+#include "headless_host/driving/host_names.h"
 #include "headless_host/evaluation/project.h"
 #include "headless_host/host.h"
 #include "headless_host/releases.h"
@@ -16,8 +17,14 @@ namespace {
 // Pushes the command for the callbacks it makes, and pops it on every way out.
 class CommandScope {
 public:
-    CommandScope(Host& host, const Command& command) : host_(host) { host_.PushCommand(command); }
-    ~CommandScope() { host_.PopCommand(); }
+    CommandScope(Host& host, const Command& command) : host_(host) {
+        host_.PushCommand(command);
+        host_.ledger().EnterCommand(CommandName(command.cmd));
+    }
+    ~CommandScope() {
+        host_.ledger().LeaveCommand();
+        host_.PopCommand();
+    }
     CommandScope(const CommandScope&) = delete;
     CommandScope& operator=(const CommandScope&) = delete;
 

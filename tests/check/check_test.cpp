@@ -5,15 +5,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "frame/version.h"
+#include "headless_host/check/check_library.h"
+#include "headless_host/check/check_report.h"
 #include "headless_host/check/child_process.h"
 #include "headless_host/check/lifecycle.h"
+#include "headless_host/check/out_flag_names.h"
 #include "headless_host/tests/test_effect_folder.h"
 #include "tests/support/plugins.h"
 
@@ -47,12 +54,17 @@ TEST(CheckTest, OurPluginsHaveNoFindings) {
     }
     const ToolRun run = Check(args);
     EXPECT_EQ(run.exit_code, 0);
-    ASSERT_EQ(run.lines.size(), 6u);
-    for (const std::string& line : run.lines)
-        EXPECT_NE(line.find(": no findings at level 10 in "), std::string::npos) << line;
+    ASSERT_EQ(run.lines.size(), 7u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NE(run.lines[i].find(": no findings at level 10 in "), std::string::npos) << run.lines[i];
+    EXPECT_TRUE(run.lines.back().starts_with("PASSED: 6 libraries, no findings, ")) << run.lines.back();
 
     std::ifstream file(json);
     const nlohmann::json report = nlohmann::json::parse(file);
+    EXPECT_EQ(report["tool"]["version"], VersionText());
+    EXPECT_EQ(report["level"], 10);
+    EXPECT_EQ(report["totals"]["libraries"], 6);
+    EXPECT_EQ(report["totals"]["findings"], 0);
     ASSERT_EQ(report["plugins"].size(), 6u);
     for (const nlohmann::json& plugin : report["plugins"]) {
         EXPECT_TRUE(plugin["findings"].empty()) << plugin["path"];
@@ -79,6 +91,9 @@ struct Case {
     const char* library;
     bool declares_our_flags;            // else those the library reports
     std::vector<std::string> findings;  // each the start of a line after "PLUGIN: "
+    // The report's record of the first finding: its kind and command.
+    const char* kind = nullptr;
+    const char* command = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -88,16 +103,21 @@ const Case kCases[] = {
     {"out_flags_differ",
      HOST_TEST_EFFECT_PATH,
      true,
-     {"PF_Cmd_GLOBAL_SETUP: out_flags, eGLO: global setup reports 0x2000000, the property list declares "
-      "0x6000000"}},
-    {"leaks", LEAKS_EFFECT_PATH, false, {"leaks: leaked handle "}},
-    // The crash is named with the render it came in and what the host
-    // refused just before.
+     {"PF_Cmd_GLOBAL_SETUP: out_flags, eGLO: global setup reports 0x2000000 (PF_OutFlag_DEEP_COLOR_AWARE), the "
+      "property list declares 0x6000000 (PF_OutFlag_DEEP_COLOR_AWARE | PF_OutFlag_SEND_UPDATE_PARAMS_UI)"},
+     "flags",
+     "PF_Cmd_GLOBAL_SETUP"},
+    // A leak names the command it was made in.
+    {"leaks", LEAKS_EFFECT_PATH, false, {"leaks: leaked handle "}, "leak", "PF_Cmd_GLOBAL_SETUP"},
+    // The crash is named with its signal, the render it came in and what
+    // the host refused just before.
     {"crashes",
      CRASHES_EFFECT_PATH,
      false,
-     {"PF_Cmd_SMART_RENDER: crashed (signal 6) (1x1, 8 bits) after the host refused: suite \"Faulty Missing Suite\" "
-      "version 1"}},
+     {"PF_Cmd_SMART_RENDER: crashed, killed by SIGABRT (signal 6) (1x1, 8 bits) after the host refused: suite "
+      "\"Faulty Missing Suite\" version 1"},
+     "crash",
+     "PF_Cmd_SMART_RENDER"},
 };
 
 class CheckCaseTest : public testing::TestWithParam<Case> {};
@@ -105,13 +125,29 @@ class CheckCaseTest : public testing::TestWithParam<Case> {};
 TEST_P(CheckCaseTest, FindsWhatTheLibraryDoes) {
     const Case& c = GetParam();
     const std::string library = Install(c.name, c.library, c.declares_our_flags);
-    const ToolRun run = Check({library});
+    const fs::path json = fs::path(library).parent_path() / "report.json";
+    const ToolRun run = Check({library, "--json", json.string()});
     EXPECT_EQ(run.exit_code, c.findings.empty() ? 0 : 1);
-    ASSERT_EQ(run.lines.size(), c.findings.size() + 1);
+    ASSERT_EQ(run.lines.size(), c.findings.size() + 2);
     for (std::size_t i = 0; i < c.findings.size(); ++i) {
         EXPECT_TRUE(run.lines[i].starts_with(library + ": " + c.findings[i])) << run.lines[i];
     }
-    EXPECT_TRUE(run.lines.back().starts_with(library + ": ")) << run.lines.back();
+    EXPECT_TRUE(run.lines[c.findings.size()].starts_with(library + ": ")) << run.lines[c.findings.size()];
+    EXPECT_TRUE(run.lines.back().starts_with(c.findings.empty() ? "PASSED: 1 library, no findings, "
+                                                                : "FAILED: 1 of 1 library with findings (1 finding), "))
+        << run.lines.back();
+    std::ifstream file(json);
+    const nlohmann::json report = nlohmann::json::parse(file);
+    const nlohmann::json& findings = report["plugins"][0]["findings"];
+    ASSERT_EQ(findings.size(), c.findings.size());
+    if (c.kind) {
+        EXPECT_EQ(findings[0]["kind"], c.kind);
+        EXPECT_EQ(findings[0]["command"], c.command);
+        EXPECT_EQ(
+            library + ": " + findings[0]["place"].get<std::string>() + ": " + findings[0]["what"].get<std::string>(),
+            run.lines[0]);
+        EXPECT_FALSE(findings[0]["hint"].get<std::string>().empty());
+    }
     fs::remove_all(fs::path(library).parent_path());
 }
 
@@ -126,12 +162,13 @@ TEST(CheckTest, WriteOutsideAnImageIsNamed) {
     const std::string clean = Install("after_overruns", HOST_TEST_EFFECT_PATH, false);
     const ToolRun run = Check({overruns, clean});
     EXPECT_EQ(run.exit_code, 1);
-    ASSERT_EQ(run.lines.size(), 3u);
+    ASSERT_EQ(run.lines.size(), 4u);
     // Named with the render it came in: this effect has no controls.
     EXPECT_EQ(run.lines[0],
               overruns + ": PF_Cmd_SMART_RENDER: wrote outside a 1x1 image, 0 bytes after its end (1x1, 8 bits)");
     EXPECT_TRUE(run.lines[1].starts_with(overruns + ": 1 finding at level 5 in ")) << run.lines[1];
     EXPECT_TRUE(run.lines[2].starts_with(clean + ": no findings at level 5 in ")) << run.lines[2];
+    EXPECT_TRUE(run.lines[3].starts_with("FAILED: 1 of 2 libraries with findings (1 finding), ")) << run.lines[3];
     fs::remove_all(fs::path(overruns).parent_path());
     fs::remove_all(fs::path(clean).parent_path());
 }
@@ -185,6 +222,7 @@ TEST(CheckTest, EachReleaseAskedForIsCheckedToo) {
             "renders one frame at a time, and the Effect Controls panel marks it with a warning icon (from "
             "2022, interface 13.27)",
         library + ": [2022 (interface 13.27)] 2 findings at level 5 in ",
+        "FAILED: 1 of 1 library with findings (4 findings, 1 note), ",
     };
     ASSERT_EQ(run.lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -198,8 +236,19 @@ TEST(CheckTest, EachReleaseAskedForIsCheckedToo) {
     EXPECT_EQ(report["plugins"][0]["release"], "CS5 (interface 13.0)");
     EXPECT_TRUE(report["plugins"][0]["declared_release"].get<bool>());
     EXPECT_EQ(report["plugins"][2]["interface"], "13.9");
-    EXPECT_EQ(report["plugins"][2]["findings"].size(), 2u);
-    EXPECT_EQ(report["plugins"][3]["notes"].size(), 1u);
+    EXPECT_EQ(report["releases"], nlohmann::json({"CC 2014 (interface 13.7)", "CC 2015 (interface 13.9)",
+                                                  "2022 (interface 13.27)", "CS4 (interface 12.14)"}));
+    EXPECT_EQ(report["totals"]["findings"], 4);
+    EXPECT_EQ(report["totals"]["notes"], 1);
+    // The findings as records: what a render rendered with, apart.
+    const nlohmann::json& refusal = report["plugins"][2]["findings"][1];
+    EXPECT_EQ(refusal["kind"], "refusal");
+    EXPECT_EQ(refusal["command"], "PF_Cmd_SMART_PRE_RENDER");
+    EXPECT_EQ(refusal["settings"],
+              nlohmann::json({{"size", "64x48"}, {"depth", "8 bits"}, {"controls", "Amount 0, Mode 3, Where 3,4"}}));
+    EXPECT_EQ(report["plugins"][2]["findings"][0]["kind"], "failed-command");
+    ASSERT_EQ(report["plugins"][3]["notes"].size(), 1u);
+    EXPECT_EQ(report["plugins"][3]["notes"][0]["kind"], "threaded-rendering");
     fs::remove_all(fs::path(library).parent_path());
 }
 
@@ -219,24 +268,118 @@ TEST(CheckTest, RendersOnlyInTheDepthsDeclared) {
         const fs::path library = Install(c.name, c.library, true);
         std::vector<std::string> depths;
         host::Host host;
-        check::LiveThrough(host, library, [&](const std::string& context) {
-            if (context.empty()) return;
-            const std::size_t from = context.find(", ") + 2;
-            const std::string depth = context.substr(from, context.find(',', from) - from);
-            if (std::find(depths.begin(), depths.end(), depth) == depths.end()) depths.push_back(depth);
-        });
+        check::LiveThrough(host, library, check::kDefaultLevel,
+                           [&](const std::optional<check::RenderSettings>& settings) {
+                               if (!settings) return;
+                               if (std::find(depths.begin(), depths.end(), settings->depth) == depths.end())
+                                   depths.push_back(settings->depth);
+                           });
         EXPECT_EQ(depths, c.depths) << c.name;
         fs::remove_all(library.parent_path());
     }
 }
 
-// A library that is not there, and a command line that cannot be parsed.
-TEST(CheckTest, MissingLibraryAndBadArguments) {
-    const ToolRun missing = Check({"/nonexistent/Nothing.so"});
-    EXPECT_EQ(missing.exit_code, 2);  // an input error, told on standard error before any check
+// A library that is not there is an error of the input, no finding, told
+// on standard error before any check; so is a report that cannot be
+// written.
+TEST(CheckTest, MissingLibraryAndUnwritableReport) {
+    const std::string library = Install("unwritable", HOST_TEST_EFFECT_PATH, false);
+    const ToolRun missing = Check({"/nonexistent/Nothing.so", library});
+    EXPECT_EQ(missing.exit_code, 2);
     EXPECT_TRUE(missing.lines.empty());
+    for (const fs::path& report : {fs::path(library).parent_path(), fs::path("/nonexistent/report.json")}) {
+        const ToolRun run = Check({library, "--json", report.string()});
+        EXPECT_EQ(run.exit_code, 2) << report;
+        EXPECT_TRUE(run.lines.empty()) << report;
+    }
+    fs::remove_all(fs::path(library).parent_path());
+}
+
+// A command line that cannot be parsed.
+TEST(CheckTest, BadArguments) {
     EXPECT_EQ(Check({"--level", "11", "x"}).exit_code, 2);
     EXPECT_EQ(Check({}).exit_code, 2);
+}
+
+// Each level lives through more than the one below it: the commands sent
+// in the clean life, the renders among them, and from 6 on the runs with
+// a call failing.
+TEST(CheckTest, EachLevelAddsToTheOneBelow) {
+    const fs::path library = Install("levels", HOST_TEST_EFFECT_PATH, false);
+    const std::set<std::string> global = {"load", "PF_Cmd_GLOBAL_SETUP", "PF_Cmd_GLOBAL_SETDOWN"};
+    std::set<std::string> instance = global;
+    instance.insert({"PF_Cmd_PARAMS_SETUP", "PF_Cmd_SEQUENCE_SETUP", "PF_Cmd_SEQUENCE_SETDOWN"});
+    std::set<std::string> renders = instance;
+    renders.insert({"PF_Cmd_SMART_PRE_RENDER", "PF_Cmd_SMART_RENDER"});
+    std::set<std::string> flatten = renders;
+    flatten.insert({"PF_Cmd_SEQUENCE_FLATTEN", "PF_Cmd_SEQUENCE_RESETUP"});
+    const struct {
+        int level;
+        std::set<std::string> commands;
+        int renders;  // 3 sizes in 3 depths, then the controls' ends and half resolution
+        bool failing_runs;
+    } cases[] = {{1, global, 0, false},  {2, instance, 0, false}, {3, renders, 9, false},
+                 {4, flatten, 9, false}, {5, flatten, 12, false}, {6, flatten, 12, true}};
+    for (const auto& c : cases) {
+        std::set<std::string> commands;
+        int rendered = 0;
+        bool failing_runs = false;
+        check::CheckSettings settings;
+        settings.level = c.level;
+        check::CheckLibrary(
+            library, settings,
+            {[&](const std::string& command, const std::string& failing, const std::optional<check::RenderSettings>&) {
+                 failing_runs |= !failing.empty();
+                 if (!failing.empty()) return;
+                 commands.insert(command);
+                 rendered += command == "PF_Cmd_SMART_RENDER" ? 1 : 0;
+             },
+             [](const check::Finding&) {}, [](const check::Finding&) {}, [](const std::string&) {}});
+        EXPECT_EQ(commands, c.commands) << "level " << c.level;
+        EXPECT_EQ(rendered, c.renders) << "level " << c.level;
+        EXPECT_EQ(failing_runs, c.failing_runs) << "level " << c.level;
+    }
+    fs::remove_all(library.parent_path());
+}
+
+// Out flags with their names, any bit our declarations do not name in hex;
+// signals by name.
+TEST(CheckTextTest, FlagsAndSignalsAreNamed) {
+    EXPECT_EQ(check::OutFlagsText(0), "0x0");
+    EXPECT_EQ(check::OutFlagsText(0x6000000),
+              "0x6000000 (PF_OutFlag_DEEP_COLOR_AWARE | PF_OutFlag_SEND_UPDATE_PARAMS_UI)");
+    EXPECT_EQ(check::OutFlagsText(0x2000001), "0x2000001 (PF_OutFlag_DEEP_COLOR_AWARE | 0x1)");
+    EXPECT_EQ(check::OutFlags2Text(0x8001400),
+              "0x8001400 (PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE | "
+              "PF_OutFlag2_SUPPORTS_THREADED_RENDERING)");
+    EXPECT_EQ(check::SignalText(SIGSEGV), "killed by SIGSEGV (signal " + std::to_string(SIGSEGV) + ")");
+    EXPECT_EQ(check::SignalText(200), "killed by signal 200");
+}
+
+// The verdict counts libraries once over their releases.
+TEST(CheckTextTest, VerdictCountsLibraries) {
+    using Outcome = check::PluginReport::Outcome;
+    const check::Finding finding{check::kind::kLeak, "leaks", std::nullopt, "leaked handle", std::nullopt};
+    const auto report = [&](const char* path, int findings, int notes, Outcome outcome = Outcome::kChecked) {
+        check::PluginReport r;
+        r.path = path;
+        r.outcome = outcome;
+        r.findings.assign(static_cast<std::size_t>(findings), finding);
+        r.notes.assign(static_cast<std::size_t>(notes), finding);
+        return r;
+    };
+    const struct {
+        std::vector<check::PluginReport> reports;
+        const char* verdict;
+    } cases[] = {
+        {{report("a", 0, 0), report("b", 0, 0)}, "PASSED: 2 libraries, no findings, 0.3 s"},
+        {{report("a", 0, 1)}, "PASSED: 1 library, no findings (1 note), 0.3 s"},
+        {{report("a", 2, 0), report("a", 1, 1), report("b", 0, 0)},
+         "FAILED: 1 of 2 libraries with findings (3 findings, 1 note), 0.3 s"},
+        {{report("a", 0, 0), report("b", 0, 0, Outcome::kUnreadable), report("c", 0, 0, Outcome::kToolFailure)},
+         "FAILED: 3 libraries, no findings, 1 not read, 1 not checked, 0.3 s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check::Verdict(check::Totals(c.reports), 0.3), c.verdict);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     return run;
 }
 
-TEST(OutputFile, CheckWritesItsJsonReportToStandardOutputOrFailsAsTheTool) {
+TEST(OutputFile, CheckWritesItsJsonReportToStandardOutputOrTellsWhyItCannot) {
     const std::string library = std::string(KNOTWELL_PLUGIN_DIR) + "/current/Knotwell.so";
     const ToolRun piped = RunTool({"check", "--json", "-", library});
     EXPECT_EQ(piped.exit_code, cli::kExitOk);
@@ -68,8 +68,14 @@ TEST(OutputFile, CheckWritesItsJsonReportToStandardOutputOrFailsAsTheTool) {
 
     const ScratchFolder folder;
     folder.Write("p.json", "{}");
+    // Found before anything is checked: an input error.
     const ToolRun unwritable = RunTool({"check", "--json", (folder.path() / "p.json" / "r.json").string(), library});
-    EXPECT_EQ(unwritable.exit_code, cli::kExitToolFailure);
+    EXPECT_EQ(unwritable.exit_code, cli::kExitUsage);
+    EXPECT_EQ(unwritable.out, "");
+    // Opened, but the writing fails after the check: the tool's failure.
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(RunTool({"check", "--json", "/dev/full", library}).exit_code, cli::kExitToolFailure);
+    }
 }
 
 }  // namespace
