@@ -275,11 +275,13 @@ int RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& e
         err << "knotwell-host: " << Printable(failure.what()) << " (see knotwell-host --help)\n";
         return kExitUsage;
     } catch (const application::RunError& failure) {
-        // The project, the plug-in folder or the output folder given cannot
-        // be run or used: an input error.
+        // Before the set is written: the project, the plug-in folder or
+        // the output folder given cannot be run or used, an input error.
+        // Writing the set that failed (a full disk): the tool's failure.
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << "\n";
-        if (out_folder && !played) KeepFramesRendered(*out_folder, frames_written, err);
+        if (played) return kExitToolFailure;
+        if (out_folder) KeepFramesRendered(*out_folder, frames_written, err);
         return kExitUsage;
     } catch (const std::exception& failure) {
         progress.Finish();
