@@ -3,6 +3,7 @@
 #include <cassert>
 #include <stdexcept>
 
+#include "headless_host/driving/effect_instance.h"
 #include "headless_host/driving/effect_type.h"
 #include "headless_host/driving/host_names.h"
 #include "headless_host/evaluation/project.h"
@@ -103,13 +104,30 @@ void Host::RecordRefusal(std::string what, std::string_view render_thread_call) 
     refusals_.push_back(std::move(refusal));
 }
 
+std::string Host::TracePlace(const EffectType& type, EffectInstance* instance, std::string_view what) const {
+    std::string place = type.display_name();
+    if (instance) place += " \"" + project_->InstanceName(instance->layer(), instance->effect()) + "\"";
+    place.append(" ").append(what);
+    if (instance) {
+        const InDataSettings settings = instance->settings();
+        if (settings.time_step > 0) place += ", frame " + std::to_string(settings.current_time / settings.time_step);
+    }
+    return place;
+}
+
 void Host::Trace(std::string_view function, std::string_view result) const {
     std::string line;
     if (const Command* command = CurrentCommand()) {
-        line = command->type->display_name() + " " + CommandName(command->cmd) + ": ";
+        line = TracePlace(*command->type, command->instance, CommandName(command->cmd)) + ": ";
+    } else if (!outside_place_.empty()) {
+        line = outside_place_ + ": ";
     }
     line.append(function).append(" -> ").append(result);
     trace_(line);
+}
+
+void Host::TraceNote(const std::string& line) const {
+    if (trace_) trace_(line);
 }
 
 std::string Host::RefusalsNote(std::string_view effect) const {

@@ -165,6 +165,15 @@ public:
     void TraceCalls(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }
     bool tracing() const { return static_cast<bool>(trace_); }
     void Trace(std::string_view function, std::string_view result) const;
+    // A line of its own in the trace, such as the start of a frame.
+    void TraceNote(const std::string& line) const;
+    // How a trace names what the host is doing: `Knotwell "Knotwell 2"
+    // PF_Cmd_SMART_PRE_RENDER, frame 3`, the instance by the name the
+    // panel shows.
+    std::string TracePlace(const EffectType& type, EffectInstance* instance, std::string_view what) const;
+    // What a plug-in's code the host calls outside any command runs for
+    // (a pre-render record's release function); empty once done.
+    void SetOutsidePlace(std::string place) { outside_place_ = std::move(place); }
 
     // --- For the host's own callbacks and drivers. ---
     void RecordMessage(Message message) { messages_.push_back(std::move(message)); }
@@ -256,6 +265,7 @@ private:
     std::vector<UndoGroup> undo_groups_;
     CommandWatch command_watch_;
     std::function<void(const std::string&)> trace_;
+    std::string outside_place_;
     AEGP_PluginID next_plugin_id_ = 1;
     A_long next_serial_ = 1;
 };

@@ -17,6 +17,9 @@ namespace {
 
 using MaskDrivers = std::vector<std::vector<PathDriver>>;
 
+constexpr A_char kUserExpressionMessage[] =
+    "The mask this Knotwell addresses has an expression of its own, so Knotwell leaves the mask as it is.";
+
 A_long Whole(double value) { return static_cast<A_long>(std::lround(value)); }
 
 // Adds the instance to the drivers of the mask it addresses, if it is
@@ -113,6 +116,12 @@ PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginI
     const ActionContext action{suites,     in_data, plugin_id,
                                self.get(), layer,   A_Time{in_data->current_time, in_data->time_scale}};
     if (!err) err = SyncPathExpressions(action, knotwell, &report);
+    if (!err && own_index == kOwnIndexFromStreams) {
+        constexpr PF_ParamIndex kChoice[] = {kKnotwellIndex, kKnotwellOn};
+        std::array<AEGP_StreamVal2, kKnotwellParamCount> raw{};
+        err = ReadParams(suites, plugin_id, self.get(), action.now, true, kChoice, raw);
+        own_index = raw[kKnotwellOn].one_d != 0.0 ? Whole(raw[kKnotwellIndex].one_d) : -1;
+    }
     if (!err && own_index >= 0 && mask_count > 0) {
         const A_long own_mask = std::min(own_index, mask_count - 1);
         outcome->left_alone = std::ranges::find(report.left_alone, own_mask) != report.left_alone.end();
@@ -127,6 +136,15 @@ PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginI
     }
     KeepFirst(err, self.Release());
     return err;
+}
+
+void ShowOwnSyncOutcome(const PF_InData* in_data, PF_OutData* out_data, const OwnSyncOutcome& outcome) {
+    if (outcome.left_alone) {
+        in_data->utils->ansi.strcpy(out_data->return_msg, kUserExpressionMessage);
+        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    } else if (!outcome.passed.winner.empty()) {
+        WriteLeftToNotice(in_data, out_data, outcome.passed);
+    }
 }
 
 }  // namespace knotwell

@@ -43,9 +43,18 @@ struct OwnSyncOutcome {
     LeftVertex passed;        // with a winner when it leaves its vertex to an earlier instance
 };
 
+// `own_index` of an instance that has no parameters at hand (when the
+// project opens): its "Index" as its own streams hold it, when "ON" is set.
+inline constexpr A_long kOwnIndexFromStreams = -2;
+
 // The sync as a Knotwell instance starts it, from its own effect and layer;
 // `own_index` is the "Index" it drives (-1: it drives none).
 PF_Err SyncOwnLayer(SuiteHandler& suites, const PF_InData* in_data, AEGP_PluginID plugin_id, A_long own_index,
                     OwnSyncOutcome* outcome);
+
+// What the instance tells the user of it: that its mask carries the user's
+// own expression (an error dialog), or which earlier instance drives its
+// vertex.
+void ShowOwnSyncOutcome(const PF_InData* in_data, PF_OutData* out_data, const OwnSyncOutcome& outcome);
 
 }  // namespace knotwell

@@ -89,9 +89,6 @@ bool ChangeStartsLink(PF_ParamDef* params[], PF_ParamIndex changed) {
            changed == kKnotwellNo;
 }
 
-constexpr A_char kUserExpressionMessage[] =
-    "The mask this Knotwell addresses has an expression of its own, so Knotwell leaves the mask as it is.";
-
 // In one undo group with the user's change: "Index" and "No" pulled into
 // range and, with "ON" cleared, the controls set from the vertex shown; then
 // the expressions of the layer's masks brought in step.
@@ -109,12 +106,7 @@ PF_Err DriveThroughExpression(SuiteHandler& suites, PF_InData* in_data, PF_OutDa
     const A_long own_index = params[kKnotwellOn]->u.bd.value ? params[kKnotwellIndex]->u.sd.value : -1;
     if (!err) err = SyncOwnLayer(suites, in_data, global.plugin_id, own_index, &outcome);
     KeepFirst(err, group.End());
-    if (!err && outcome.left_alone) {
-        in_data->utils->ansi.strcpy(out_data->return_msg, kUserExpressionMessage);
-        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    } else if (!err && !outcome.passed.winner.empty()) {
-        WriteLeftToNotice(in_data, out_data, outcome.passed);
-    }
+    if (!err) ShowOwnSyncOutcome(in_data, out_data, outcome);
     return err;
 }
 

@@ -8,13 +8,17 @@
 
 namespace knotwell {
 
-PF_Err effect::ProjectOpened(PF_InData* in_data, PF_OutData*) {
+// The instance says, as on a change of its controls, when its mask keeps
+// the user's own expression or an earlier instance drives its vertex.
+PF_Err effect::ProjectOpened(PF_InData* in_data, PF_OutData* out_data) {
     if (!DrivesThroughExpressions(in_data)) return PF_Err_NONE;
     const GlobalRecord* global = FindGlobalRecord(in_data);
     if (!global) return PF_Err_NONE;
     SuiteHandler suites(in_data->pica_basicP);
     OwnSyncOutcome outcome;
-    return SyncOwnLayer(suites, in_data, global->plugin_id, -1, &outcome);
+    const PF_Err err = SyncOwnLayer(suites, in_data, global->plugin_id, kOwnIndexFromStreams, &outcome);
+    if (!err) ShowOwnSyncOutcome(in_data, out_data, outcome);
+    return err;
 }
 
 }  // namespace knotwell

@@ -22,6 +22,28 @@ long Whole(const host::EffectInstance& instance, PF_ParamIndex index, model::Tic
     return std::lround(std::get<double>(instance.Control(index, time)));
 }
 
+// A vertex within this of its instance's "Point", in layer pixels, is
+// where the instance puts it: the 16.16 numbers the plug-in reads at a
+// lower resolution are this coarse.
+constexpr double kPointTolerance = 0.01;
+
+// Whether the shown vertex stands at the instance's "Point", after its
+// expression (one that fails stands at the value before it): a release
+// whose render may not change the project shows an instance's vertex
+// unmoved until a user's change drives it.
+bool AtPoint(const host::EffectInstance& instance, const AEGP_MaskVertex& vertex, model::Ticks time) {
+    const model::Stream& stream = instance.Stream(kKnotwellPoint);
+    model::StreamValue value;
+    try {
+        value = stream.ValueAfterExpressionAt(time);
+    } catch (const std::exception&) {
+        value = stream.ValueAt(time);
+    }
+    const auto* point = std::get_if<AEGP_TwoDVal>(&value);
+    return point && std::abs(point->x - vertex.x) <= kPointTolerance &&
+           std::abs(point->y - vertex.y) <= kPointTolerance;
+}
+
 }  // namespace
 
 void RenderCaptures::Capture(const host::Project& project, const model::Layer& layer, int frame,
@@ -127,8 +149,10 @@ model::MaskOutline ShapeAt(const model::Mask& mask, model::Ticks time) {
 std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const model::Layer& layer,
                                               model::Ticks time) {
     std::vector<std::vector<bool>> driven;
+    std::vector<model::MaskOutline> shown;
     for (const model::Mask& mask : layer.masks) {
-        driven.emplace_back(ShapeAt(mask, time).vertices.size(), false);
+        shown.push_back(ShapeAt(mask, time));
+        driven.emplace_back(shown.back().vertices.size(), false);
     }
     for (const model::Effect& effect : layer.effects) {
         const host::EffectInstance* instance = project.InstanceOf(effect);
@@ -140,7 +164,8 @@ std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, cons
         const long vertex = Whole(*instance, kKnotwellNo, time);
         if (mask >= 0 && mask < static_cast<long>(driven.size()) && vertex >= 0 &&
             vertex < static_cast<long>(driven[static_cast<std::size_t>(mask)].size())) {
-            driven[static_cast<std::size_t>(mask)][static_cast<std::size_t>(vertex)] = true;
+            const auto m = static_cast<std::size_t>(mask), v = static_cast<std::size_t>(vertex);
+            driven[m][v] = driven[m][v] || AtPoint(*instance, shown[m].vertices[v], time);
         }
     }
     return driven;

@@ -80,7 +80,8 @@ private:
 model::MaskOutline ShapeAt(const model::Mask& mask, model::Ticks time);
 
 // Per mask of the layer, per vertex: whether an active Knotwell instance
-// with "ON" set links it at layer time `time`.
+// with "ON" set links it at layer time `time` and the vertex shown stands
+// at the instance's "Point": driven as the renders show it.
 std::vector<std::vector<bool>> DrivenVertices(const host::Project& project, const model::Layer& layer,
                                               model::Ticks time);
 

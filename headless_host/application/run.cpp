@@ -1,6 +1,8 @@
 #include "headless_host/application/run.h"
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace knotwell::application {
@@ -10,7 +12,19 @@ Run::Run(host::Host& host, RunProgress& progress, expressions::ExpressionLanguag
     project_.UseExpressions(language);
 }
 
+namespace {
+
+// "-- frame 3 (0.125 s) of layer "Solid" --": where a trace's renders begin.
+std::string FrameMarker(const model::Composition& comp, const model::Layer& layer, int frame) {
+    std::ostringstream seconds;
+    seconds << static_cast<double>(layer.start + frame * comp.time_step) / comp.time_scale;
+    return "-- frame " + std::to_string(frame) + " (" + seconds.str() + " s) of layer \"" + layer.name + "\" --";
+}
+
+}  // namespace
+
 void Run::Render(model::Layer& layer, int frame) {
+    if (host_.tracing()) host_.TraceNote(FrameMarker(project_.composition(), layer, frame));
     const host::RenderResult result = project_.RenderFrame(layer, frame * project_.composition().time_step);
     ++tally_.frames_rendered;
     if (!result.settled) ++tally_.unsettled_frames;
@@ -29,8 +43,10 @@ void Run::Render(model::Layer& layer, int frame) {
     const host::RenderedImage* image = result.image ? &*result.image : nullptr;
     captures_.Capture(project_, layer, frame, image);
     if (image && write_render_) {
-        write_render_(model::LayerIndex(project_.composition(), layer), frame, *image);
-        ++tally_.frames_written;
+        const std::size_t index = model::LayerIndex(project_.composition(), layer);
+        write_render_(index, frame, *image);
+        ++tally_.renders_written;
+        tally_.frames_written.emplace(index, frame);
     }
 }
 

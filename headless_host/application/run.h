@@ -14,7 +14,9 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_host/application/render_captures.h"
@@ -36,8 +38,10 @@ struct RenderTally {
     // The instances that changed them in that pass, each once, by the names
     // the panel shows.
     std::vector<std::string> unsettling;
-    long failed_frames = 0;   // an effect answered the frame with an error
-    long frames_written = 0;  // given to the render writer
+    long failed_frames = 0;    // an effect answered the frame with an error
+    long renders_written = 0;  // images given to the render writer
+    // Files it wrote: a frame rendered again replaces its file.
+    std::set<std::pair<std::size_t, int>> frames_written;  // layer, frame
 };
 
 class Run {

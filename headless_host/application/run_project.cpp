@@ -1,5 +1,6 @@
 #include "headless_host/application/run_project.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,13 +64,40 @@ expressions::ExpressionLanguage ProjectLanguage(const pf::ProjectDescription& de
     throw RunError(place, error);
 }
 
-// One picture per layer, of what the plug-ins did to its masks.
-std::vector<picture::Picture> Pictures(const Run& run, RunProgress& progress) {
+// What stands in host.release of the result: the release played, by a
+// name that reads back as it, else by its interface version.
+std::string ReleaseName(host::InterfaceVersion played) {
+    for (const host::Release& release : host::Releases()) {
+        if (release.interface_version == played && host::ParseRelease(release.name, nullptr) == played) {
+            return std::string(release.name);
+        }
+    }
+    return host::InterfaceText(played);
+}
+
+// A release asked for that no loaded library is of the generation of
+// applies to none of them: they play their own, and the summary says so.
+std::string ReleaseNote(const std::vector<host::InstalledEffect>& effects, const std::string& asked,
+                        std::optional<host::InterfaceVersion> release, host::InterfaceVersion played) {
+    if (!release || std::any_of(effects.begin(), effects.end(), [&](const host::InstalledEffect& effect) {
+            return effect.generation == host::GenerationOf(*release);
+        })) {
+        return {};
+    }
+    return "release " + asked + " does not apply to these plug-ins (interface " +
+           std::to_string(host::VersionOf(effects.front().generation).major) + ".x); playing their own, " +
+           host::ReleaseText(played);
+}
+
+// One picture per layer, of what the plug-ins did to its masks, in the
+// release played.
+std::vector<picture::Picture> Pictures(const Run& run, host::InterfaceVersion played, RunProgress& progress) {
     std::vector<picture::Picture> pictures;
     const model::Composition& comp = run.project().composition();
     progress.Start("drawing the pictures", static_cast<long>(comp.layers.size()));
     for (const model::Layer& layer : comp.layers) {
-        const std::string title = "\"" + comp.name + "\", layer \"" + layer.name + "\"";
+        const std::string title = "\"" + comp.name + "\", layer \"" + layer.name + "\", in " +
+                                  host::ReleaseText(played);
         pictures.push_back(BuildPicture(run.project(), layer, run.captures(), title));
         progress.Advance();
     }
@@ -83,15 +111,17 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
                       const HostProbe& probe, RenderWriter write_render) {
     const std::vector<host::InstalledEffect> effects = FindPlugins(plugins);
     host::Host host(effects.front().generation);
+    std::optional<host::InterfaceVersion> release;
     if (!description.release.empty()) {
         std::string error;
-        const std::optional<host::InterfaceVersion> release = host::ParseRelease(description.release, &error);
+        release = host::ParseRelease(description.release, &error);
         if (!release) throw RunError("host.release", error);
         host.AskRelease(release);
     }
     if (probe.prepare) probe.prepare(host);
     for (const host::InstalledEffect& effect : effects) host.Load(effect.path).GlobalSetup();
-    const expressions::ExpressionLanguage language = ProjectLanguage(description, host.release());
+    const host::InterfaceVersion played = host.release();
+    const expressions::ExpressionLanguage language = ProjectLanguage(description, played);
     Run run(host, progress, language, std::move(write_render));
     try {
         OpenProject(run, description);
@@ -110,10 +140,15 @@ RunOutcome RunProject(const pf::ProjectDescription& description, const fs::path&
     }
 
     ShowEffectControls(run.project(), progress);
-    RunOutcome outcome{DescribeProject(run, description.composition), {}, DescribeShapes(run), run.tally()};
-    outcome.result.release = description.release;
+    RunOutcome outcome{DescribeProject(run, description.composition),
+                       {},
+                       DescribeShapes(run),
+                       run.tally(),
+                       played,
+                       ReleaseNote(effects, description.release, release, played)};
+    outcome.result.release = release ? ReleaseName(played) : std::string();
     outcome.result.expressions = expressions::ExpressionLanguageName(language);
-    outcome.pictures = Pictures(run, progress);
+    outcome.pictures = Pictures(run, played, progress);
     host.Shutdown();
     outcome.result.report = DescribeRun(host, effects);
     if (probe.inspect) probe.inspect(host);

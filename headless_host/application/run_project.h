@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct RunOutcome {
     std::vector<picture::Picture> pictures;           // one per layer
     std::vector<project_file::RenderedLayer> shapes;  // one per layer
     RenderTally renders;
+    // The release the host played between commands, where the project's
+    // expressions ran; and, when the release asked for is of the other
+    // generation than every loaded library, what was played instead.
+    host::InterfaceVersion release{};
+    std::string release_note;
 };
 
 // A look inside a run for the tests that make the host fail and for the

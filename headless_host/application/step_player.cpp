@@ -117,6 +117,8 @@ void Play(Run& run, const project_file::Step& step, const Failures& before) {
         Render(run, layer, *render, before, path);
     } else if (const auto* execute = std::get_if<project_file::ExecuteStep>(&step.action)) {
         Execute(run, layer, *execute, FieldPath(path, "execute"));
+    } else if (const auto* time = std::get_if<project_file::TimeStep>(&step.action)) {
+        run.project().SetCurrentTime(layer.start + time->frame * run.project().composition().time_step);
     } else {
         Rename(run, layer, std::get<project_file::RenameStep>(step.action), FieldPath(path, "rename"));
     }

@@ -5,7 +5,9 @@
 #include <iomanip>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless_host/application/output_folder.h"
@@ -53,8 +55,13 @@ bool HasExpressions(const pf::ProjectDescription& project) {
 
 // Which release each library ran in: one line when they agree. A library
 // of the other generation than the release asked for runs in its own, and
-// says so.
-void PrintReleases(const std::vector<pf::PluginDescription>& plugins, const std::string& asked, std::ostream& out) {
+// says so; when that is every library, the run's note says it once.
+void PrintReleases(const std::vector<pf::PluginDescription>& plugins, const std::string& asked, const std::string& note,
+                   std::ostream& out) {
+    if (!note.empty()) {
+        out << "  " << Printable(note) << "\n";
+        return;
+    }
     const std::optional<host::InterfaceVersion> release = asked.empty() ? std::nullopt
                                                                         : host::ParseRelease(asked, nullptr);
     const auto own = [&](const pf::PluginDescription& plugin) {
@@ -82,7 +89,44 @@ void PrintReleases(const std::vector<pf::PluginDescription>& plugins, const std:
 // 20,000 lines.
 constexpr std::size_t kListedLines = 20;
 
-void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<fs::path>& files,
+// The first few messages of one kind, errors (shown in an error dialog)
+// or notices, each with the effect and command that showed it.
+constexpr std::size_t kShownMessages = 3;
+
+void PrintMessages(const std::vector<host::Message>& messages, bool errors, std::ostream& out) {
+    std::size_t shown = 0;
+    std::size_t more = 0;
+    for (const host::Message& message : messages) {
+        if (message.is_error != errors) continue;
+        if (shown == kShownMessages) {
+            ++more;
+            continue;
+        }
+        ++shown;
+        out << "  " << (errors ? "error: " : "message: ")
+            << Printable(message.effect + ", " + host::CommandName(message.cmd), kMaxNameText) << ": "
+            << Printable(message.text) << "\n";
+    }
+    if (more > 0)
+        out << "  and " << Count(more, errors ? "error more" : "message more", errors ? "errors more" : "messages more")
+            << "\n";
+}
+
+// The files the rendered images went to; a frame rendered again replaced
+// its file.
+void PrintFramesWritten(const application::RenderTally& renders, const fs::path& folder, std::ostream& out) {
+    if (renders.frames_written.empty()) return;
+    out << "  wrote " << Count(renders.frames_written.size(), "frame", "frames") << " as PNG in "
+        << Printable(folder.string());
+    if (renders.renders_written != static_cast<long>(renders.frames_written.size())) {
+        out << " (" << Count(static_cast<std::size_t>(renders.renders_written), "render", "renders")
+            << ", a frame rendered again replacing its file)";
+    }
+    out << "\n";
+}
+
+void PrintSummary(const RunOutcome& outcome, const std::vector<host::Message>& messages,
+                  const std::string& asked_release, double seconds, const std::vector<fs::path>& files,
                   const fs::path& frames_folder, std::ostream& out) {
     const pf::ProjectDescription& result = outcome.result;
     out << "knotwell-host: ran " << Count(result.layers.size(), "layer", "layers") << " in " << std::fixed
@@ -117,14 +161,19 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
         out << "  and " << Count(result.layers.size() - kListedLines, "layer more", "layers more") << "\n";
     }
     const pf::RunReport& report = *result.report;
-    PrintReleases(report.plugins, result.release, out);
+    PrintReleases(report.plugins, asked_release, outcome.release_note, out);
     if (const auto language = expressions::ExpressionLanguageNamed(result.expressions);
         language && HasExpressions(result)) {
         out << "  expressions: " << expressions::ExpressionLanguageTitle(*language) << "\n";
     }
-    out << "  " << Count(report.messages.size(), "message", "messages") << ", "
-        << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", " << report.host_calls.total
+    const auto errors = static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(), [](const host::Message& m) { return m.is_error; }));
+    out << "  " << Count(errors, "error", "errors") << ", " << Count(messages.size() - errors, "message", "messages")
+        << ", " << Count(report.info_panel.size(), "Info panel line", "Info panel lines") << ", "
+        << report.host_calls.total
         << " host calls, leaks: " << (report.leaks.empty() ? "none" : std::to_string(report.leaks.size())) << "\n";
+    PrintMessages(messages, true, out);
+    PrintMessages(messages, false, out);
     for (std::size_t i = 0; i < report.refusals.size() && i < kListedLines; ++i) {
         const pf::Refusal& refusal = report.refusals[i];
         out << "  refused: "
@@ -137,10 +186,7 @@ void PrintSummary(const RunOutcome& outcome, double seconds, const std::vector<f
     if (report.refusals.size() > kListedLines) {
         out << "  and " << Count(report.refusals.size() - kListedLines, "refusal more", "refusals more") << "\n";
     }
-    if (outcome.renders.frames_written > 0) {
-        out << "  wrote " << Count(static_cast<std::size_t>(outcome.renders.frames_written), "frame", "frames")
-            << " as PNG in " << Printable(frames_folder.string()) << "\n";
-    }
+    PrintFramesWritten(outcome.renders, frames_folder, out);
     for (std::size_t i = 0; i < files.size() && i < kListedLines; ++i) {
         out << "  wrote " << Printable(files[i].string()) << "\n";
     }
@@ -162,14 +208,30 @@ void NameCurrentCommand(const host::Host& host) {
     host::NameOutsidePlace(command ? command->type->display_name() + " " + host::CommandName(command->cmd) + ": " : "");
 }
 
+// A run stopped by an error in the project (an expression that fails, a
+// step that names nothing) keeps the frames it rendered up to the error,
+// the one it failed in included (with the values before the failing
+// expression): they go into the output folder as the run's set, without
+// the other files.
+void KeepFramesRendered(application::OutputFolder& folder, const std::set<std::pair<std::size_t, int>>& frames,
+                        std::ostream& err) {
+    if (frames.empty()) return;
+    try {
+        folder.Commit();
+        err << "knotwell-host: wrote the " << Count(frames.size(), "frame", "frames")
+            << " rendered up to the error as PNG in " << Printable(folder.PathOf("frames").string()) << "\n";
+    } catch (const std::exception& failure) {
+        err << "knotwell-host: " << Printable(failure.what()) << "\n";
+    }
+}
+
 }  // namespace
 
 ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostream& err) {
     Progress progress(err, options.progress);
-    // What a failure tells a script, by the phase it ends: the project file
-    // and the output folder are input; the run finds faults of the plug-ins
-    // and the project's steps; writing the results fails for the system.
-    ExitCode failed = kExitUsage;
+    std::optional<application::OutputFolder> out_folder;
+    std::set<std::pair<std::size_t, int>> frames_written;
+    bool played = false;  // a failure after is one of writing the set
     try {
         const auto started = std::chrono::steady_clock::now();
         pf::ProjectDescription description = application::ReadProjectFile(options.project, progress);
@@ -178,12 +240,13 @@ ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostre
             description.expressions = options.expressions;
             description.expressions_path.text = application::kExpressionsOption;
         }
-        application::OutputFolder out_folder(options.out);
+        out_folder.emplace(options.out);
         if (const std::optional<std::string> problem = PluginFolderProblem(options.plugins)) {
             throw application::RunError(*problem);
         }
-        failed = kExitFindings;
         application::HostProbe probe;
+        std::vector<host::Message> messages;
+        probe.inspect = [&messages](const host::Host& host) { messages = host.messages(); };
         probe.prepare = [&](host::Host& host) {
             host::ReportOutsideAccesses(host::FaultStream::kErr, "knotwell-host: ");
             host.WatchCommands({[&host](PF_Cmd, long) { NameCurrentCommand(host); },
@@ -193,14 +256,21 @@ ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostre
                 host.TraceCalls([&err](const std::string& line) { err << "trace: " << Printable(line) << "\n"; });
             }
         };
-        const RunOutcome outcome = application::RunProject(description, options.plugins, progress, probe,
-                                                           application::RenderFilesIn(out_folder));
-        failed = kExitToolFailure;
-        const std::vector<fs::path> files = application::WriteResultFiles(outcome, out_folder, progress);
+        const application::RenderWriter write_file = application::RenderFilesIn(*out_folder);
+        const auto write_render = [&](std::size_t layer, int frame, const host::RenderedImage& image) {
+            write_file(layer, frame, image);
+            frames_written.emplace(layer, frame);
+        };
+        const RunOutcome outcome = application::RunProject(description, options.plugins, progress, probe, write_render);
+        played = true;
+        const std::vector<fs::path> files = application::WriteResultFiles(outcome, *out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        PrintSummary(outcome, seconds.count(), files, out_folder.PathOf("frames"), out);
-        return kExitOk;
+        PrintSummary(outcome, messages, description.release, seconds.count(), files, out_folder->PathOf("frames"), out);
+        // Faults of the plug-ins the run found: what they left behind, and
+        // renders they answered with an error.
+        const bool faults = !outcome.result.report->leaks.empty() || outcome.renders.failed_frames > 0;
+        return faults ? kExitFindings : kExitOk;
     } catch (const std::bad_alloc&) {
         progress.Finish();
         err << "knotwell-host: out of memory: the project needs more than this machine gives "
@@ -210,10 +280,19 @@ ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostre
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << " (see knotwell-host --help)\n";
         return kExitUsage;
+    } catch (const application::RunError& failure) {
+        // Before the set is written: the project, the plug-in folder or
+        // the output folder given cannot be run or used, an input error.
+        // Writing the set that failed (a full disk): the tool's failure.
+        progress.Finish();
+        err << "knotwell-host: " << Printable(failure.what()) << "\n";
+        if (played) return kExitToolFailure;
+        if (out_folder) KeepFramesRendered(*out_folder, frames_written, err);
+        return kExitUsage;
     } catch (const std::exception& failure) {
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << "\n";
-        return failed;
+        return kExitToolFailure;
     }
 }
 

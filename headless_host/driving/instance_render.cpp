@@ -109,7 +109,10 @@ FrameReply EffectInstance::RenderSmart() {
         frame.rendered = true;
     }
     if (frame.pre_render_output.delete_pre_render_data_func) {
+        if (host_.tracing())
+            host_.SetOutsidePlace(host_.TracePlace(type_, this, "pre-render record's release function"));
         frame.pre_render_output.delete_pre_render_data_func(frame.pre_render_output.pre_render_data);
+        host_.SetOutsidePlace({});
     }
     return frame;
 }

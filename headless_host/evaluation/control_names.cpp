@@ -11,6 +11,24 @@ namespace {
 
 std::string DeclaredName(const PF_ParamDef& def) { return {def.name, strnlen(def.name, sizeof def.name)}; }
 
+// The name the Effect Controls panel shows: the declared one, or for a
+// check box declared without one the label beside the box ("ON").
+std::string PanelName(const PF_ParamDef& def) {
+    std::string name = DeclaredName(def);
+    if (name.empty() && def.param_type == PF_Param_CHECKBOX && def.u.bd.u.nameptr) name = def.u.bd.u.nameptr;
+    return name;
+}
+
+// "Index, No, ..., 12": every control by its panel name, else its index.
+std::string KnownControls(const EffectInstance& instance) {
+    std::string known;
+    for (PF_ParamIndex index = 1; index < instance.num_params(); ++index) {
+        const std::string name = PanelName(instance.Definition(index));
+        known += (index > 1 ? ", " : "") + (name.empty() ? std::to_string(index) : name);
+    }
+    return known;
+}
+
 // The largest magnitude a 16.16 number holds, in the units of a value
 // scaled by `ratio` on its way to the plug-in.
 double FixedLimit(double ratio) { return 32768.0 / (ratio > 0 ? ratio : 1.0); }
@@ -30,10 +48,14 @@ std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const model::
         return std::nullopt;
     }
     const std::string& name = std::get<std::string>(ref);
+    // The declared names first: a label never hides a control's name.
     for (PF_ParamIndex index = 1; index <= count; ++index) {
         if (DeclaredName(instance.Definition(index)) == name) return index;
     }
-    *error = effect + " has no control named \"" + name + "\"";
+    for (PF_ParamIndex index = 1; index <= count; ++index) {
+        if (PanelName(instance.Definition(index)) == name) return index;
+    }
+    *error = effect + " has no control named \"" + name + "\"; known: " + KnownControls(instance);
     return std::nullopt;
 }
 

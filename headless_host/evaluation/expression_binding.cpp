@@ -123,9 +123,12 @@ expressions::ExpressionTiming ExpressionBinding::TimingOf(const model::Layer& la
 
 namespace {
 
-std::string Seconds(const expressions::ExpressionTiming& timing, model::Ticks time) {
+// "at 0.75 s (frame 18)": when an expression failed, in the composition
+// seconds it saw as `time` and the layer frame a user renders.
+std::string At(const expressions::ExpressionTiming& timing, model::Ticks step, model::Ticks time) {
     std::ostringstream text;
-    text << expressions::CompositionSeconds(timing, time);
+    text << "at " << expressions::CompositionSeconds(timing, time) << " s";
+    if (step > 0 && time % step == 0) text << " (frame " << time / step << ")";
     return text.str();
 }
 
@@ -144,8 +147,9 @@ void ExpressionBinding::BindControl(EffectInstance& instance, PF_ParamIndex inde
     // at the edge of its range is an error of the expression, as a result
     // of the wrong shape is.
     model::Expression checked = [this, &layer, &effect = instance.effect(), def = instance.Definition(index),
-                                 control = ControlLabel(instance, index), expression = std::move(expression)](
-                                    model::Ticks time, const model::StreamValue& value) {
+                                 control = ControlLabel(instance, index), timing = TimingOf(layer),
+                                 expression = std::move(expression)](model::Ticks time,
+                                                                     const model::StreamValue& value) {
         try {
             model::StreamValue result = expression(time, value);
             if (const std::optional<std::string> problem = FixedRangeProblem(def, result, project_.composition())) {
@@ -153,9 +157,9 @@ void ExpressionBinding::BindControl(EffectInstance& instance, PF_ParamIndex inde
             }
             return result;
         } catch (const expressions::ExpressionError& failed) {
-            throw expressions::ExpressionError("layer \"" + layer.name + "\", effect \"" +
-                                               project_.InstanceName(layer, effect) + "\", control \"" + control +
-                                               "\": " + failed.what());
+            throw expressions::ExpressionError(
+                "layer \"" + layer.name + "\", effect \"" + project_.InstanceName(layer, effect) + "\", control \"" +
+                control + "\", " + At(timing, project_.composition().time_step, time) + ": " + failed.what());
         }
     };
     instance.SetExpression(index, Tracked(instance.Stream(index), std::move(checked)), source);
@@ -177,7 +181,8 @@ void ExpressionBinding::BindMask(model::Layer& layer, model::Mask& mask, const s
             try {
                 return tracked(time, value);
             } catch (const expressions::ExpressionError& failed) {
-                host_.RecordExpressionError(where + ", at " + Seconds(timing, time) + " s: " + failed.what());
+                host_.RecordExpressionError(where + ", " + At(timing, project_.composition().time_step, time) + ": " +
+                                            failed.what());
                 return value;
             }
         },

@@ -46,4 +46,13 @@ Pixel PixelFrom(const Channels& channels) {
             ChannelFrom<Pixel>(channels[3])};
 }
 
+// A colour of depth `From` at depth `To`: each channel scaled to the new
+// range and rounded to the nearest step.
+template <class To, class From>
+To ConvertedPixel(const From& pixel) {
+    Channels channels = ChannelsOf(pixel);
+    for (double& channel : channels) channel = channel * kChannelMax<To> / kChannelMax<From>;
+    return PixelFrom<To>(channels);
+}
+
 }  // namespace knotwell::host

@@ -24,9 +24,7 @@ PF_Err FillAtImageDepth(const From* color, const PF_Rect* rect, PF_EffectWorld* 
     if (OfDepth<From>(world)) return FillPixels<From>(color, rect, world);
     return AtDepthOf(world, [&]<class To>(To) {
         if (!color) return FillPixels<To>(nullptr, rect, world);
-        Channels channels = ChannelsOf(*color);
-        for (double& channel : channels) channel = channel * kChannelMax<To> / kChannelMax<From>;
-        const To converted = PixelFrom<To>(channels);
+        const To converted = ConvertedPixel<To>(*color);
         return FillPixels<To>(&converted, rect, world);
     });
 }

@@ -44,6 +44,16 @@ PF_Err PremultiplyPixels(const PF_EffectWorld* src, const Pixel* matte, bool for
     });
 }
 
+template <class From>
+PF_Err PremultiplyAtImageDepth(const PF_EffectWorld* src, const From* matte, bool forward, PF_EffectWorld* dst) {
+    if (OfDepth<From>(dst)) return PremultiplyPixels<From>(src, matte, forward, dst);
+    return AtDepthOf(dst, [&]<class To>(To) {
+        const To converted = matte ? ConvertedPixel<To>(*matte) : To{};
+        return PremultiplyPixels<To>(src, &converted, forward, dst);
+    });
+}
+
+template PF_Err PremultiplyAtImageDepth<PF_Pixel8>(const PF_EffectWorld*, const PF_Pixel8*, bool, PF_EffectWorld*);
 template PF_Err PremultiplyPixels<PF_Pixel8>(const PF_EffectWorld*, const PF_Pixel8*, bool, PF_EffectWorld*);
 template PF_Err PremultiplyPixels<PF_Pixel16>(const PF_EffectWorld*, const PF_Pixel16*, bool, PF_EffectWorld*);
 template PF_Err PremultiplyPixels<PF_PixelFloat>(const PF_EffectWorld*, const PF_PixelFloat*, bool, PF_EffectWorld*);

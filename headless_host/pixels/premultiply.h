@@ -15,4 +15,10 @@ namespace knotwell::host {
 template <class Pixel>
 PF_Err PremultiplyPixels(const PF_EffectWorld* src, const Pixel* matte, bool forward, PF_EffectWorld* dst);
 
+// As PremultiplyPixels, at the depth of `dst` when it is one of the
+// host's images: `matte` (of depth `From`) converted to that depth, as
+// fill converts its colour. `src` must be of that depth too.
+template <class From>
+PF_Err PremultiplyAtImageDepth(const PF_EffectWorld* src, const From* matte, bool forward, PF_EffectWorld* dst);
+
 }  // namespace knotwell::host

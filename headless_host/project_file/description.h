@@ -201,9 +201,16 @@ struct RenameStep {
     bool operator==(const RenameStep&) const = default;
 };
 
+// Moves the current time to a frame of the layer without rendering, as
+// the user moves the time indicator: later steps act at that time.
+struct TimeStep {
+    int frame = 0;
+    bool operator==(const TimeStep&) const = default;
+};
+
 struct Step {
     int layer = 0;  // index into ProjectDescription::layers
-    std::variant<ApplyStep, SetStep, RenderStep, ExecuteStep, RenameStep> action;
+    std::variant<ApplyStep, SetStep, RenderStep, ExecuteStep, RenameStep, TimeStep> action;
     SourcePath path;
     bool operator==(const Step&) const = default;
 };

@@ -58,11 +58,13 @@ const Shape kSet{.fields = {{"effect", &kValue},
                             {"expression", &kValue}}};
 const Shape kRename{.fields = {{"effect", &kValue}, {"name", &kValue}}};
 const Shape kRender{.fields = {{"frame", &kValue}, {"from", &kValue}, {"to", &kValue}}};
+const Shape kTime{.fields = {{"frame", &kValue}}};
 const Shape kStep{.fields = {{"apply", &kEffect},
                              {"set", &kSet},
                              {"render", &kRender},
                              {"execute", &kValue},
                              {"rename", &kRename},
+                             {"time", &kTime},
                              {"layer", &kValue}}};
 const Shape kSteps{.fields = {}, .item = &kStep};
 

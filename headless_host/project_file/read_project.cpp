@@ -360,12 +360,14 @@ Step ReadStep(const Json& json, const std::string& path, const std::vector<Layer
     const Frames frames{layers[result.layer].duration};
 
     std::optional<std::string> action;
-    for (const char* name : {"apply", "set", "render", "execute", "rename"}) {
+    for (const char* name : {"apply", "set", "render", "execute", "rename", "time"}) {
         if (step.Find(name) == nullptr) continue;
         if (action) Fail(path, "a step does one thing, not both \"" + *action + "\" and \"" + name + "\"");
         action = name;
     }
-    if (!action) Fail(path, "a step needs one of \"apply\", \"set\", \"render\", \"execute\" or \"rename\"");
+    if (!action) {
+        Fail(path, "a step needs one of \"apply\", \"set\", \"render\", \"execute\", \"rename\" or \"time\"");
+    }
 
     const Json& body = step.Get(*action);
     const std::string body_path = step.PathOf(*action);
@@ -377,6 +379,9 @@ Step ReadStep(const Json& json, const std::string& path, const std::vector<Layer
         result.action = ReadRender(body, body_path, frames);
     } else if (*action == "execute") {
         result.action = ExecuteStep{ReadEffectRef(body, body_path)};
+    } else if (*action == "time") {
+        const ObjectReader time(body, body_path);
+        result.action = TimeStep{frames.Read(time.Get("frame"), time.PathOf("frame"))};
     } else {
         // The name is the panel's to take or refuse, when the step is played.
         const ObjectReader rename(body, body_path);

@@ -180,6 +180,8 @@ Json StepJson(const Step& step, bool name_layer) {
         json["render"] = RenderJson(*render);
     } else if (const auto* execute = std::get_if<ExecuteStep>(&step.action)) {
         json["execute"] = RefJson(execute->effect);
+    } else if (const auto* time = std::get_if<TimeStep>(&step.action)) {
+        json["time"] = {{"frame", time->frame}};
     } else {
         const RenameStep& rename = std::get<RenameStep>(step.action);
         json["rename"] = {{"effect", RefJson(rename.effect)}, {"name", rename.name}};

@@ -54,4 +54,10 @@ std::string PixelText(const PF_Pixel& pixel) { return ChannelsText(pixel); }
 std::string PixelText(const PF_Pixel16& pixel) { return ChannelsText(pixel); }
 std::string PixelText(const PF_PixelFloat& pixel) { return ChannelsText(pixel); }
 
+std::string VertexText(const AEGP_MaskVertex& vertex) {
+    return "{x " + NumberText(vertex.x) + ", y " + NumberText(vertex.y) + ", in [" + NumberText(vertex.tan_in_x) +
+           ", " + NumberText(vertex.tan_in_y) + "], out [" + NumberText(vertex.tan_out_x) + ", " +
+           NumberText(vertex.tan_out_y) + "]}";
+}
+
 }  // namespace knotwell::host

@@ -1,7 +1,8 @@
 // How a traced host call shows its arguments, by their types alone, so
 // that every call of every table shows them without its own code: numbers
 // as numbers, a C text in quotes, a time as value/scale, a rectangle, a
-// point or a pixel with its members, and any other pointer as set or null.
+// point, a pixel or a mask vertex with its members, and any other pointer
+// as set or null.
 // Only a pointer to an input the call reads (const, or a rectangle) is
 // followed.
 #pragma once
@@ -10,6 +11,7 @@
 #include <type_traits>
 
 #include "frame/host/ae_types.h"
+#include "frame/host/aegp_suites.h"
 
 namespace knotwell::host {
 
@@ -21,6 +23,8 @@ std::string PointText(const PF_Point& point);
 std::string PixelText(const PF_Pixel& pixel);
 std::string PixelText(const PF_Pixel16& pixel);
 std::string PixelText(const PF_PixelFloat& pixel);
+// "{x 10, y 20, in [0, 0], out [5, 0]}", as a project file writes a vertex.
+std::string VertexText(const AEGP_MaskVertex& vertex);
 
 template <class T>
 std::string ArgumentText(const T& value);
@@ -30,7 +34,8 @@ namespace detail {
 template <class T>
 inline constexpr bool kShownStruct = std::is_same_v<T, A_Time> || std::is_same_v<T, PF_LRect> ||
                                      std::is_same_v<T, PF_Point> || std::is_same_v<T, PF_Pixel> ||
-                                     std::is_same_v<T, PF_Pixel16> || std::is_same_v<T, PF_PixelFloat>;
+                                     std::is_same_v<T, PF_Pixel16> || std::is_same_v<T, PF_PixelFloat> ||
+                                     std::is_same_v<T, AEGP_MaskVertex>;
 
 template <class T>
 std::string StructText(const T& value) {
@@ -40,6 +45,8 @@ std::string StructText(const T& value) {
         return RectText(value);
     else if constexpr (std::is_same_v<T, PF_Point>)
         return PointText(value);
+    else if constexpr (std::is_same_v<T, AEGP_MaskVertex>)
+        return VertexText(value);
     else
         return PixelText(value);
 }

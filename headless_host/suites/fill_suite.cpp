@@ -1,6 +1,7 @@
 // "PF Fill Matte Suite" 2: one colour into an area of an image, and
 // straight colour to premultiplied and back, at each depth; the utils
 // callbacks hand out its 8 and 16-bit functions.
+#include <optional>
 #include <type_traits>
 
 #include "headless_host/core/world.h"
@@ -43,14 +44,23 @@ PF_Err Premultiply(PF_ProgPtr, A_long forward, PF_EffectWorld* dst) {
     }
 }
 
+// As Fill, an 8-bit colour serves images of any depth, converted to the
+// output's (the input must be of the output's depth); a deeper colour only
+// images of its own depth.
 template <CallName Name, class Pixel>
 PF_Err PremultiplyColor(PF_ProgPtr, PF_EffectWorld* src, const Pixel* color, A_long forward, PF_EffectWorld* dst) {
     const CallVerdict verdict = Host::Active().calls().Enter(Name.value);
     if (verdict.error != PF_Err_NONE) return verdict.error;
-    if (!ImageOfDepth<Pixel>(Name.value, "input", src) || !ImageOfDepth<Pixel>(Name.value, "output", dst)) {
-        return PF_Err_BAD_CALLBACK_PARAM;
+    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+        const std::optional<PF_PixelFormat> format = PixelFormatOf(dst);
+        if (format && !ImageOfFormat(Name.value, "input", src, *format)) return PF_Err_BAD_CALLBACK_PARAM;
+        return PremultiplyAtImageDepth<Pixel>(src, color, forward != 0, dst);
+    } else {
+        if (!ImageOfDepth<Pixel>(Name.value, "input", src) || !ImageOfDepth<Pixel>(Name.value, "output", dst)) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+        }
+        return PremultiplyPixels<Pixel>(src, color, forward != 0, dst);
     }
-    return PremultiplyPixels<Pixel>(src, color, forward != 0, dst);
 }
 
 }  // namespace

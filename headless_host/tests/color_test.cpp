@@ -57,11 +57,27 @@ TEST(Premultiply, OverBlackAndOverAColourAtEveryDepth) {
     CheckPremultiply<PF_Pixel8>(PF_PixelFormat_ARGB32, UtilCallbacks().premultiply_color);
     CheckPremultiply<PF_Pixel16>(PF_PixelFormat_ARGB64, UtilCallbacks().premultiply_color16);
     CheckPremultiply<PF_PixelFloat>(PF_PixelFormat_ARGB128, suite.premultiply_color_float);
-    // A colour of one depth on an image of another is refused.
+}
+
+// An 8-bit colour serves an image of any depth, converted to it as fill
+// converts; a deeper colour only its own depth, and an input of another
+// depth than the output is refused.
+TEST(Premultiply, AnEightBitColourOverADeeperImage) {
+    const PF_FillMatteSuite2& suite = FillMatteSuite();
     Host host;
-    World deep(1, 1, PF_PixelFormat_ARGB64);
-    const PF_Pixel8 black{};
-    EXPECT_EQ(suite.premultiply_color(nullptr, deep.WithPixels(), &black, 1, deep.get()), PF_Err_BAD_CALLBACK_PARAM);
+    World deep(1, 1, PF_PixelFormat_ARGB64), deep_out(1, 1, PF_PixelFormat_ARGB64);
+    At<PF_Pixel16>(deep, 0) = {16384, 32768, 0, 0};  // half alpha, full red
+    const PF_Pixel8 white{0, 255, 255, 255};
+    ASSERT_EQ(suite.premultiply_color(nullptr, deep.get(), &white, 1, deep_out.WithPixels()), PF_Err_NONE);
+    EXPECT_EQ(At<PF_Pixel16>(deep_out, 0).red, 32768);
+    EXPECT_EQ(At<PF_Pixel16>(deep_out, 0).green, 16384);
+    EXPECT_EQ(At<PF_Pixel16>(deep_out, 0).alpha, 16384);
+
+    World flat(1, 1, PF_PixelFormat_ARGB32), floats(1, 1, PF_PixelFormat_ARGB128);
+    EXPECT_EQ(suite.premultiply_color(nullptr, deep.get(), &white, 1, flat.WithPixels()), PF_Err_BAD_CALLBACK_PARAM);
+    const PF_Pixel16 deep_white{0, 32768, 32768, 32768};
+    EXPECT_EQ(suite.premultiply_color16(nullptr, floats.WithPixels(), &deep_white, 1, floats.get()),
+              PF_Err_BAD_CALLBACK_PARAM);
 }
 
 TEST(IterateLut, EachChannelThroughItsTable) {

@@ -97,7 +97,7 @@ TEST_F(ExpressionSuiteTest, AFailingPathExpressionIsNamedAndTheShapeBeforeItIsUs
         const std::size_t errors = host_.expression_errors().size();
         EXPECT_EQ(Outline(outline, 6, false).vertices.at(1).x, 10);
         ASSERT_GT(host_.expression_errors().size(), errors);
-        EXPECT_EQ(host_.expression_errors()[errors].rfind("layer \"Solid\", mask \"Box\", at 0.2 s: ", 0), 0u)
+        EXPECT_EQ(host_.expression_errors()[errors].rfind("layer \"Solid\", mask \"Box\", at 0.2 s (frame 6): ", 0), 0u)
             << host_.expression_errors()[errors];
     }
     StreamSuite().AEGP_DisposeStream(outline);

@@ -148,59 +148,63 @@ const Case kCases[] = {
      R"({"composition": {"width": 9, "height": 9, "frame_rate": 30, "duration": 5},
          "layers": [{"masks": [{"vertices": [{"x": 1, "y": 2, "in": [1, 2, 3]}]}]}]})",
      2, "{dir}/p.json: layers[0].masks[0].vertices[0].in: expected a point [x, y], got a list of 3"},
-    {"unknown_effect", kRun, Project(R"({"effect": "Knotwel"})"), 1,
+    {"unknown_effect", kRun, Project(R"({"effect": "Knotwel"})"), 2,
      "layers[0].effects[0].effect: no installed effect is named \"Knotwel\"; installed: Knotwell, Knotwell "
      "Baker, Knotwell Maker"},
-    {"unknown_control", kRun, Project(R"({"effect": "Knotwell", "controls": {"Pont": [1, 2]}})"), 1,
-     "layers[0].effects[0].controls.Pont: Knotwell has no control named \"Pont\""},
-    {"control_index_out_of_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"13": true}})"), 1,
+    {"unknown_control", kRun, Project(R"({"effect": "Knotwell", "controls": {"Pont": [1, 2]}})"), 2,
+     "layers[0].effects[0].controls.Pont: Knotwell has no control named \"Pont\"; known: Index, No, Point, "
+     "Coordinate, Tan In, Tan Out, Tan In Radius, Tan In Angle, Tan Out Radius, Tan Out Angle, Symmetric, ON"},
+    {"control_index_out_of_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"13": true}})"), 2,
      "layers[0].effects[0].controls[\"13\"]: Knotwell has controls 1 to 12, not 13"},
-    {"value_shape", kRun, Project(R"({"effect": "Knotwell", "controls": {"Point": 3}})"), 1,
+    {"value_shape", kRun, Project(R"({"effect": "Knotwell", "controls": {"Point": 3}})"), 2,
      "layers[0].effects[0].controls.Point: expected a point [x, y], got the number 3"},
-    {"value_out_of_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"Index": -2}})"), 1,
+    {"value_out_of_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"Index": -2}})"), 2,
      "layers[0].effects[0].controls.Index: expected a whole number from -1 to 10000, got the number -2"},
-    {"point_beyond_fixed_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"Point": [40000, 2]}})"), 1,
+    {"point_beyond_fixed_range", kRun, Project(R"({"effect": "Knotwell", "controls": {"Point": [40000, 2]}})"), 2,
      "layers[0].effects[0].controls.Point: the point [40000, 2] lies beyond what a point control holds at this "
      "resolution: coordinates within +-32768"},
-    {"popup_item", kRun, Project(R"({"effect": "Knotwell", "controls": {"Coordinate": "Polr"}})"), 1,
+    {"popup_item", kRun, Project(R"({"effect": "Knotwell", "controls": {"Coordinate": "Polr"}})"), 2,
      "layers[0].effects[0].controls.Coordinate: expected an item number from 1 to 2 or one of \"Cartesian\", "
      "\"Polar\", got the text \"Polr\""},
     {"keyframes_on_still_control", kRun,
-     Project(R"({"effect": "Knotwell", "controls": {"No": {"keyframes": [{"frame": 0, "value": 1}]}}})"), 1,
+     Project(R"({"effect": "Knotwell", "controls": {"No": {"keyframes": [{"frame": 0, "value": 1}]}}})"), 2,
      "layers[0].effects[0].controls.No.keyframes: \"No\" holds one value for the whole layer and cannot have "
      "keyframes"},
-    {"effect_position_out_of_range", kRun, Project(kKnotwell, R"({"set": {"effect": 1, "control": 2, "value": 1}})"), 1,
+    {"effect_position_out_of_range", kRun, Project(kKnotwell, R"({"set": {"effect": 1, "control": 2, "value": 1}})"), 2,
      "steps[0].set.effect: layer \"Layer 1\" has 1 effect; positions go from 0 to 0"},
-    {"unknown_instance", kRun, Project(kKnotwell, R"({"execute": "Knotwell 2"})"), 1,
+    {"unknown_instance", kRun, Project(kKnotwell, R"({"execute": "Knotwell 2"})"), 2,
      "steps[0].execute: no effect on layer \"Layer 1\" is named \"Knotwell 2\""},
-    {"rename_to_nothing", kRun, Project(kKnotwell, R"({"rename": {"effect": 0, "name": ""}})"), 1,
+    {"rename_to_nothing", kRun, Project(kKnotwell, R"({"rename": {"effect": 0, "name": ""}})"), 2,
      "steps[0].rename.name: an effect's name cannot be empty"},
     {"rename_past_the_panel", kRun,
-     Project(kKnotwell, R"({"rename": {"effect": "Knotwell", "name": ")" + std::string(256, 'x') + "\"}}"), 1,
+     Project(kKnotwell, R"({"rename": {"effect": "Knotwell", "name": ")" + std::string(256, 'x') + "\"}}"), 2,
      "steps[0].rename.name: an effect's name takes at most 255 characters, not 256"},
-    {"name_past_the_panel", kRun, Project(R"({"effect": "Knotwell", "name": ")" + std::string(300, 'x') + "\"}"), 1,
+    {"name_past_the_panel", kRun, Project(R"({"effect": "Knotwell", "name": ")" + std::string(300, 'x') + "\"}"), 2,
      "layers[0].effects[0].name: an effect's name takes at most 255 characters, not 300"},
-    {"rename_unknown_instance", kRun, Project(kKnotwell, R"({"rename": {"effect": "Tip", "name": "Top"}})"), 1,
+    {"rename_unknown_instance", kRun, Project(kKnotwell, R"({"rename": {"effect": "Tip", "name": "Top"}})"), 2,
      "steps[0].rename.effect: no effect on layer \"Layer 1\" is named \"Tip\""},
-    {"nothing_to_execute", kRun, Project(kKnotwell, R"({"execute": "Knotwell"})"), 1,
+    {"nothing_to_execute", kRun, Project(kKnotwell, R"({"execute": "Knotwell"})"), 2,
      "steps[0].execute: \"Knotwell\" has no control with an \"Execute\" item"},
     {"broken_expression", kRun,
      Project(kKnotwell, R"({"set": {"effect": 0, "control": "Point", "expression": "value +* 2"}},
                            {"render": "all"})"),
-     1,
-     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": SyntaxError: parse error (line 1, end of "
+     2,
+     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\", at 0 s (frame 0): SyntaxError: parse error "
+     "(line 1, end of "
      "input), in the legacy ExtendScript engine (ECMAScript 3)"},
     {"expression_beyond_fixed_range", kRun,
      Project(kKnotwell, R"({"set": {"effect": 0, "control": "Point", "expression": "[value[0], -1e6]"}},
                            {"render": "all"})"),
-     1,
-     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": the point [0, -1e+06] lies beyond what a "
+     2,
+     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\", at 0 s (frame 0): the point [0, -1e+06] "
+     "lies beyond what a "
      "point control holds at this resolution: coordinates within +-32768"},
     {"expression_cycle", kRun,
      Project(kKnotwell, R"js({"set": {"effect": 0, "control": 3, "expression": "effect(\"Knotwell\")(3)"}},
                              {"render": {"frame": 0}})js"),
-     1,
-     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\": effect(\"Knotwell\")(\"Point\") is "
+     2,
+     "steps[0]: layer \"Layer 1\", effect \"Knotwell\", control \"Point\", at 0 s (frame 0): "
+     "effect(\"Knotwell\")(\"Point\") is "
      "itself waiting for this expression: the expressions read one another in a cycle, in the legacy ExtendScript "
      "engine (ECMAScript 3)"},
     {"missing_plugin_folder", Run({"--plugins", "{dir}/none"}), Project(kKnotwell), 2,
@@ -357,7 +361,9 @@ TEST(CommandLine, TraceShowsEveryHostCallWithItsResult) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_GLOBAL_SETUP: AcquireSuite(\"PF Handle Suite\", 2, set) -> 0\n"),
               std::string::npos);
-    EXPECT_NE(run.err.find("trace: Knotwell PF_Cmd_SMART_RENDER: checkout_output(set, set) -> 0\n"), std::string::npos);
+    EXPECT_NE(
+        run.err.find("trace: Knotwell \"Knotwell\" PF_Cmd_SMART_RENDER, frame 1: checkout_output(set, set) -> 0\n"),
+        std::string::npos);
     EXPECT_EQ(run.out.find("refused: "), std::string::npos) << run.out;
     const std::string result = ReadFile(folder.path() / "out" / "result.json");
     EXPECT_NE(result.find(R"("interface": "13.0")"), std::string::npos);
@@ -375,6 +381,20 @@ TEST(CommandLineDeathTest, AWriteOutsideAnImageIsNamed) {
                                  "--out", (folder.path() / "out").string()}),
                 testing::KilledBySignal(SIGSEGV),
                 "knotwell-host: Overruns PF_Cmd_SMART_RENDER: wrote outside a 8x6 image, 0 bytes after its end");
+}
+
+// A run that finishes with a fault of its plug-ins, a leak here, ends with
+// the findings' exit code after writing its results.
+TEST(CommandLine, ARunWhosePlugInLeaksEndsWithFindings) {
+    const ScratchFolder folder;
+    host::Install(folder.path(), host::SmartTestEffectPropertyList("Leaks"), LEAKS_EFFECT_PATH);
+    folder.Write("p.json", R"({"composition": {"width": 8, "height": 6, "frame_rate": 30, "duration": 2},
+        "layers": [{"effects": [{"effect": "Leaks"}]}], "steps": [{"render": {"frame": 0}}]})");
+    const CommandResult run = RunKnotwellHost({"run", (folder.path() / "p.json").string(), "--plugins",
+                                               folder.path().string(), "--out", (folder.path() / "out").string()});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.out.find("leaks: 1\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "result.json"));
 }
 
 TEST(CommandLine, ListsTheInstalledEffectsOfAFolder) {

@@ -69,7 +69,7 @@ struct Case {
     int exit_code;
     // The engine, or the error line without "knotwell-host: ".
     std::string shown;
-    std::string release = "";  // as result.json names it
+    std::string release = "";  // the release played, as result.json names it
 };
 
 TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEngine) {
@@ -77,24 +77,24 @@ TEST(ExpressionEngineChoice, TheCommandLineWinsOverTheFileAndTheResultNamesTheEn
     const Case cases[] = {
         // The libraries of this build declare CS5.
         {"declared", "", {}, 0, "legacy"},
-        {"newest", R"({"release": "newest"})", {}, 0, "javascript", "newest"},
-        {"file_legacy", R"({"release": "newest", "expressions": "legacy"})", {}, 0, "legacy", "newest"},
+        {"newest", R"({"release": "newest"})", {}, 0, "javascript", "13.29"},
+        {"file_legacy", R"({"release": "newest", "expressions": "legacy"})", {}, 0, "legacy", "13.29"},
         {"flag_over_file",
          R"({"release": "newest", "expressions": "legacy"})",
          {"--expressions", "javascript"},
          0,
          "javascript",
-         "newest"},
+         "13.29"},
         {"flag_release", "", {"--release", "CC 2019", "--expressions", "legacy"}, 0, "legacy", "CC 2019"},
         {"file_before_cc2019",
          R"({"release": "CC 2018", "expressions": "javascript"})",
          {},
-         1,
+         2,
          "host.expressions: " + refused + "CC 2018 (interface 13.15), which has only the legacy engine"},
         {"flag_release_under_file",
          R"({"release": "newest", "expressions": "javascript"})",
          {"--release", "CC 2017"},
-         1,
+         2,
          "host.expressions: " + refused + "CC 2017 (interface 13.13), which has only the legacy engine"},
         {"flag_before_cc2019",
          "",

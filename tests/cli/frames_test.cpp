@@ -68,7 +68,7 @@ TEST(Frames, APictureThatCannotBeReadIsRefusedAtItsPlace) {
     for (const auto& [file, reason] : {std::pair{"missing.png", "no such file"}, std::pair{"bad.png", "not a PNG"}}) {
         const CommandResult run = RunKnotwellHost(
             {"run", scratch.Write("p.json", Project(file)).string(), "--out", (scratch.path() / "out").string()});
-        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.exit_code, 2);
         EXPECT_NE(run.err.find("layers[1].pixels.png: "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(scratch.path() / "out"));

@@ -95,10 +95,12 @@ TEST(PathExpressions, AMaskReadsAnotherAfterItsExpressionAndACycleIsRefused) {
         RunProjectText(MasksReadingMasks("value", "mask(\\\"Back\\\").maskPath", "mask(3).maskPath"));
         ADD_FAILURE() << "no cycle";
     } catch (const application::RunError& error) {
-        EXPECT_NE(std::string(error.what())
-                      .find("layer \"Solid\", mask \"Back\", at 0 s: mask(3) is itself waiting for this expression: "
-                            "the expressions read one another in a cycle"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what())
+                .find(
+                    "layer \"Solid\", mask \"Back\", at 0 s (frame 0): mask(3) is itself waiting for this expression: "
+                    "the expressions read one another in a cycle"),
+            std::string::npos)
             << error.what();
     }
 }
@@ -114,9 +116,10 @@ TEST(PathExpressions, TheRunStopsNamingARefusedOrFailingExpression) {
          "layers[0].masks[0].expression: a mask's path takes an expression only from CC 2018, interface 13.15; "
          "the host plays CC 2017 (interface 13.13)"},
         {"CC 2018", R"js("createPath(thisProperty.points().slice(0, 0))")js",
-         "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: createPath() needs at least one point"},
+         "steps[0]: layer \"Solid\", mask \"Box\", at 0 s (frame 0): createPath() needs at least one point"},
         {"CC 2018", R"js("[1, 2]")js",
-         "steps[0]: layer \"Solid\", mask \"Box\", at 0 s: the result must be a path (from createPath() or value), "
+         "steps[0]: layer \"Solid\", mask \"Box\", at 0 s (frame 0): the result must be a path (from createPath() or "
+         "value), "
          "not an array"},
     };
     for (const Case& c : cases) {

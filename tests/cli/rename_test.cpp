@@ -124,9 +124,10 @@ TEST(Rename, ANameInSingleQuotesIsLeftAndNoLongerFound) {
         RunDescription(Read(Project(R"(effect('Old')(\"Point\"))", R"({"rename": {"effect": 0, "name": "Lead"}})")));
         ADD_FAILURE() << "the run went on";
     } catch (const application::RunError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "steps[2]: layer \"Solid\", mask \"A\", at 0.0333333 s: no effect on layer \"Solid\" is named "
-                  "\"Old\", in the legacy ExtendScript engine (ECMAScript 3)");
+        EXPECT_EQ(
+            std::string(error.what()),
+            "steps[2]: layer \"Solid\", mask \"A\", at 0.0333333 s (frame 1): no effect on layer \"Solid\" is named "
+            "\"Old\", in the legacy ExtendScript engine (ECMAScript 3)");
     }
 }
 
@@ -141,8 +142,10 @@ TEST(Rename, AFailureAfterTheRenameNamesTheInstanceByItsNewName) {
           "steps": [{"render": {"frame": 0}}, {"rename": {"effect": "Old", "name": "Lead"}}, {"render": {"frame": 1}}]})json"));
         ADD_FAILURE() << "the run went on";
     } catch (const application::RunError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("steps[2]: layer \"Solid\", effect \"Lead\", control \"Point\": ", 0),
-                  0u)
+        EXPECT_EQ(
+            std::string(error.what())
+                .rfind("steps[2]: layer \"Solid\", effect \"Lead\", control \"Point\", at 0.0333333 s (frame 1): ", 0),
+            0u)
             << error.what();
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "headless_host/project_file/read_project.h"
+#include "headless_host/releases.h"
 #include "tests/cli/example_runs.h"
 
 namespace knotwell::test {
@@ -207,13 +208,19 @@ TEST(Rig, OfTwoInstancesOnOneVertexTheFirstDrivesAndTheOtherSaysSo) {
         const application::RunOutcome outcome = PlayProjectText(project, release);
         ASSERT_TRUE(outcome.result.report);
         EXPECT_EQ(outcome.renders.unsettled_frames, 0);
-        // From CC 2015 "Late" says it when its "Point" changes; in the
-        // declared release at each frame it would have written.
+        // From CC 2015 "Late" says it when its "Point" changes, and from
+        // CC 2018 also as the project opens; in the declared release at
+        // each frame it would have written.
         const std::vector<pf::Message>& messages = outcome.result.report->messages;
         ASSERT_FALSE(messages.empty());
         for (const pf::Message& message : messages) {
             EXPECT_EQ(message.text, notice.text);
-            EXPECT_EQ(message.command, release.empty() ? "PF_Cmd_SMART_PRE_RENDER" : notice.command);
+            if (release.empty()) {
+                EXPECT_EQ(message.command, "PF_Cmd_SMART_PRE_RENDER");
+            } else if (message.command != notice.command) {
+                EXPECT_EQ(message.command, "PF_Cmd_SEQUENCE_RESETUP");
+                EXPECT_GE(*host::ParseRelease(release, nullptr), host::kPathExpressionsFrom);
+            }
         }
         const std::vector<double> square{10, 10, 0, 0, 0, 0, 60, 61, 0, 0, 0, 0,
                                          50, 50, 0, 0, 0, 0, 10, 50, 0, 0, 0, 0};

@@ -49,7 +49,7 @@ TEST(Printable, TheToolPrintsNamesAndErrorsNeutralised) {
                     "effects": [{"effect": "Knotwell\u001b[31m"}]}]})");
     const test::CommandResult failed = test::RunKnotwellHost(
         {"run", (folder.path() / "p.json").string(), "--out", (folder.path() / "out").string()});
-    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.exit_code, 2);
     EXPECT_EQ(failed.err.find('\x1b'), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("no installed effect is named \"Knotwell\\x1b[31m\""), std::string::npos) << failed.err;
 

@@ -161,7 +161,7 @@ TEST(LibraryFile, TheToolNamesTheRefusedFileInListAndRun) {
     std::ostringstream run_out, run_err;
     EXPECT_EQ(cli::RunCommandLine({"run", folder + "/p.json", "--plugins", folder, "--out", folder + "/out"}, "",
                                   run_out, run_err),
-              1);
+              2);
     EXPECT_EQ(run_err.str().rfind("knotwell-host: " + folder + "/Knotwell.so: refused: the file is cut short", 0), 0u)
         << run_err.str();
 }

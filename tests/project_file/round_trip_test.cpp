@@ -37,6 +37,7 @@ ProjectDescription ResultLike() {
 
     p.steps.push_back(testing::MakeStep(1, RenderStep{false, 1, 1}));
     p.steps.push_back(testing::MakeStep(0, RenameStep{"Tip", "Zürich \"Ä\" \\ 東京"}));
+    p.steps.push_back(testing::MakeStep(0, TimeStep{3}));
     RunReport& report = p.report.emplace();
     report.messages = {{"PF_Cmd_USER_CHANGED_PARAM", "ERROR", true}, {"PF_Cmd_SMART_PRE_RENDER", "No Knotwell", false}};
     report.info_panel = {"Index:0", "Vertex:0-2"};
