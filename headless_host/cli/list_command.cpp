@@ -1,6 +1,7 @@
 #include "headless_host/cli/list_command.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "headless_host/cli/plugin_files.h"
@@ -22,6 +23,45 @@ std::string Column(const std::string& text, std::size_t width) {
     return text.size() < width ? text + std::string(width - text.size(), ' ') : text + ' ';
 }
 
+using Row = std::array<std::string, 7>;
+
+// The table, each column as wide as its widest cell and two spaces; the
+// last runs to the end of the line.
+void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
+    constexpr std::size_t columns = std::tuple_size_v<Row>;
+    std::array<std::size_t, columns> widths{};
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], row[c].size() + 2);
+    }
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c + 1 < columns; ++c) out << Column(row[c], widths[c]);
+        out << row[columns - 1] << "\n";
+    }
+}
+
+Row RowOf(const host::InstalledEffect& effect, std::optional<host::InterfaceVersion> release) {
+    return {Printable(effect.display_name, kMaxNameText),
+            Printable(effect.category, kMaxNameText),
+            Printable(effect.match_name, kMaxNameText),
+            VersionText(effect.version),
+            host::InterfaceText(effect.interface_version) + " (" + std::string(host::NameOf(effect.generation)) + ")",
+            host::ReleaseText(host::ReleaseFor(effect.interface_version, release)),
+            Printable(effect.path.filename().string())};
+}
+
+// Said once under a folder's table: the release asked for does not apply
+// to its libraries of the other generation, which run in their own.
+void PrintReleaseNote(const std::vector<host::InstalledEffect>& effects, std::optional<host::InterfaceVersion> release,
+                      std::ostream& out) {
+    if (!release) return;
+    const host::Generation asked = host::GenerationOf(*release);
+    const auto other = std::find_if(effects.begin(), effects.end(),
+                                    [&](const host::InstalledEffect& effect) { return effect.generation != asked; });
+    if (other == effects.end()) return;
+    out << "release " << host::ReleaseText(*release) << " does not apply to the plug-ins of interface "
+        << host::VersionOf(other->generation).major << ".x: they run in their own\n";
+}
+
 }  // namespace
 
 ExitCode ListEffects(const std::vector<std::filesystem::path>& folders, bool verbose,
@@ -40,26 +80,22 @@ ExitCode ListEffects(const std::vector<std::filesystem::path>& folders, bool ver
                 << "\n";
             continue;
         }
-        out << "plug-ins in " << Printable(folder.string()) << ":\n"
-            << Column("Effect", 16) << Column("Category", 10) << Column("Match name", 28) << Column("Version", 9)
-            << Column("Interface", 16) << Column("Runs in", 25) << "File\n";
-        for (const host::InstalledEffect& effect : effects) {
-            out << Column(Printable(effect.display_name, kMaxNameText), 16)
-                << Column(Printable(effect.category, kMaxNameText), 10)
-                << Column(Printable(effect.match_name, kMaxNameText), 28) << Column(VersionText(effect.version), 9)
-                << Column(host::InterfaceText(effect.interface_version) + " (" +
-                              std::string(host::NameOf(effect.generation)) + ")",
-                          16)
-                << Column(host::ReleaseText(host::ReleaseFor(effect.interface_version, release)), 25)
-                << Printable(effect.path.filename().string()) << "\n";
-            if (!verbose) continue;
-            for (const std::string& property : effect.unknown_properties) {
-                out << Column("", 16) << "skipped property " << Printable(property, kMaxNameText) << "\n";
+        out << "plug-ins in " << Printable(folder.string()) << ":\n";
+        std::vector<Row> rows = {{"Effect", "Category", "Match name", "Version", "Interface", "Runs in", "File"}};
+        for (const host::InstalledEffect& effect : effects) rows.push_back(RowOf(effect, release));
+        PrintTable(rows, out);
+        if (verbose) {
+            for (const host::InstalledEffect& effect : effects) {
+                for (const std::string& property : effect.unknown_properties) {
+                    out << Printable(effect.display_name, kMaxNameText) << ": skipped property "
+                        << Printable(property, kMaxNameText) << "\n";
+                }
             }
         }
+        PrintReleaseNote(effects, release, out);
         for (const host::SkippedLibrary& library : skipped) {
             if (library.damaged) {
-                out << Column("(refused)", 16) << Printable(library.path.string() + ": " + library.reason) << "\n";
+                out << "(refused) " << Printable(library.path.string() + ": " + library.reason) << "\n";
                 exit_code = std::max(exit_code, kExitFindings);
             } else {
                 err << "knotwell-host: " << Printable(library.path.string() + ": " + library.reason) << "\n";

@@ -424,6 +424,21 @@ TEST(CommandLine, ListNamesTheDefaultFolders) {
 // A library renamed shows its file beside its effect's name; one without
 // its property list is named with where the list must lie; a folder of
 // neither says it holds no libraries.
+// A release of the other generation is said not to apply, once, under the
+// libraries it does not apply to; of theirs, it is the one they run in.
+TEST(CommandLine, ListSaysWhichReleaseEachRunsIn) {
+    const std::string plugins = KNOTWELL_PLUGIN_DIR;
+    const CommandResult legacy = RunKnotwellHost({"list", "--plugins", plugins + "/legacy", "--release", "CC 2018"});
+    EXPECT_EQ(legacy.exit_code, 0);
+    EXPECT_TRUE(
+        legacy.out.ends_with("  6.5 (interface 12.10)  KnotwellMaker.so\n"
+                             "release CC 2018 (interface 13.15) does not apply to the plug-ins of interface "
+                             "12.x: they run in their own\n"))
+        << legacy.out;
+    const CommandResult current = RunKnotwellHost({"list", "--plugins", plugins + "/current", "--release", "CC 2018"});
+    EXPECT_TRUE(current.out.ends_with("  CC 2018 (interface 13.15)  KnotwellMaker.so\n")) << current.out;
+}
+
 TEST(CommandLine, ListShowsEachLibrarysFile) {
     const ScratchFolder folder;
     const std::string dir = folder.path().string();

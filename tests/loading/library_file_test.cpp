@@ -152,7 +152,7 @@ TEST(LibraryFile, TheToolNamesTheRefusedFileInListAndRun) {
 
     std::ostringstream out, err;
     EXPECT_EQ(cli::RunCommandLine({"list", "--plugins", folder}, "", out, err), 1);
-    EXPECT_NE(out.str().find("(refused)       " + folder + "/Knotwell.so: the file is cut short"), std::string::npos)
+    EXPECT_NE(out.str().find("(refused) " + folder + "/Knotwell.so: the file is cut short"), std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("Knotwell Maker"), std::string::npos);
 
