@@ -19,16 +19,6 @@ std::string PanelName(const PF_ParamDef& def) {
     return name;
 }
 
-// "Index, No, ..., 12": every control by its panel name, else its index.
-std::string KnownControls(const EffectInstance& instance) {
-    std::string known;
-    for (PF_ParamIndex index = 1; index < instance.num_params(); ++index) {
-        const std::string name = PanelName(instance.Definition(index));
-        known += (index > 1 ? ", " : "") + (name.empty() ? std::to_string(index) : name);
-    }
-    return known;
-}
-
 // The largest magnitude a 16.16 number holds, in the units of a value
 // scaled by `ratio` on its way to the plug-in.
 double FixedLimit(double ratio) { return 32768.0 / (ratio > 0 ? ratio : 1.0); }
@@ -55,12 +45,15 @@ std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const model::
     for (PF_ParamIndex index = 1; index <= count; ++index) {
         if (PanelName(instance.Definition(index)) == name) return index;
     }
-    *error = effect + " has no control named \"" + name + "\"; known: " + KnownControls(instance);
+    std::string known;
+    for (PF_ParamIndex index = 1; index <= count; ++index)
+        known += (index > 1 ? ", " : "") + ControlLabel(instance, index);
+    *error = effect + " has no control named \"" + name + "\"; known: " + known;
     return std::nullopt;
 }
 
 std::string ControlLabel(const EffectInstance& instance, PF_ParamIndex index) {
-    const std::string name = DeclaredName(instance.Definition(index));
+    const std::string name = PanelName(instance.Definition(index));
     return name.empty() ? std::to_string(index) : name;
 }
 

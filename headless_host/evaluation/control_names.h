@@ -14,8 +14,9 @@ namespace knotwell::host {
 // The index of the control `ref` names, or none with the reason in *error.
 std::optional<PF_ParamIndex> FindControl(EffectInstance& instance, const model::ControlRef& ref, std::string* error);
 
-// The control's name, or its index as digits when it has none (the "ON"
-// box of Knotwell): how results and messages name it.
+// The control's name as the Effect Controls panel shows it (a check box
+// declared without a name by the label beside it, Knotwell's "ON"), or
+// its index as digits when it has none: how results and messages name it.
 std::string ControlLabel(const EffectInstance& instance, PF_ParamIndex index);
 
 // Points (at the render resolution) and angles reach a plug-in as 16.16

@@ -147,13 +147,16 @@ struct ControlCase {
 
 class ControlNames : public ::testing::TestWithParam<ControlCase> {};
 
-// As the panel shows them: the "ON" box by its label; a miss lists the
-// names there are.
+// As the panel shows them: the "ON" box by its label, in the result too;
+// a miss lists the names there are.
 TEST_P(ControlNames, AsThePanelShowsThem) {
     const ScratchFolder folder;
     const Ran ran = RunProject(folder, Project(R"({"render": {"frame": 0}})", GetParam().controls));
     EXPECT_EQ(ran.command.exit_code, GetParam().exit_code) << ran.command.err;
     EXPECT_NE(ran.command.err.find(GetParam().err), std::string::npos) << ran.command.err;
+    if (ran.command.exit_code == 0) {
+        EXPECT_NE(ran.result.find(R"("ON": {)"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -62,7 +62,7 @@ ProjectDescription ExpectedExample() {
     ControlSetting angle = Control("Tan In Angle", 90.0);
     angle.expression = "time * 36";
     tip.controls = {Control("Index", 0.0),          point, Control("Coordinate", std::string("Polar")),
-                    Control("Tan In Radius", 25.5), angle, Control(12, true)};
+                    Control("Tan In Radius", 25.5), angle, Control("ON", true)};
 
     ApplyStep apply;
     apply.effect.display_name = "Knotwell Maker";
