@@ -63,6 +63,9 @@ endforeach()
 get_property(plugin_targets GLOBAL PROPERTY KNOTWELL_PLUGIN_TARGETS)
 list(TRANSFORM plugin_targets REPLACE "(.+)" "$<TARGET_FILE:\\1>")
 knotwell_add_wine_test(check.plugins run ${tool} check --level 10 ${releases} ${plugin_targets})
+# A library named as a Linux shell names it, "/" first.
+list(GET plugin_targets 0 first_plugin)
+knotwell_add_wine_test(linux_path linux-path ${tool} ${first_plugin})
 # The test effects at the default level, each with the findings expected of it.
 knotwell_add_wine_test(check.test_effects
   check-effects ${tool} ${CMAKE_BINARY_DIR}/test_effects ${CMAKE_CURRENT_SOURCE_DIR}/expected_findings.txt)
