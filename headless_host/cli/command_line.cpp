@@ -37,10 +37,12 @@ constexpr long kMaxTimeout = 3600;
 const char* const kExitStatus =
     "Exit status:\n"
     "  0  done, nothing found\n"
-    "  1  findings: check found faults, list refused a damaged library, or a run failed in the plug-ins or\n"
-    "     in the project's steps and expressions\n"
-    "  2  a usage or input error: a bad option, a missing or unreadable file, a project file that cannot be used\n"
-    "  3  a failure of knotwell-host itself: an unexpected error, or output it cannot write\n";
+    "  1  findings: check found faults, list refused a damaged library, or the plug-ins of a finished run\n"
+    "     leaked or answered a render with an error\n"
+    "  2  a usage or input error: a bad option, a missing or unreadable file, a project that cannot be used\n"
+    "     or run (a step or an expression that fails), an output file or folder that cannot be opened\n"
+    "  3  a failure of knotwell-host itself: an unexpected error, a library it could not check, or output\n"
+    "     it could not finish writing\n";
 
 ExitCode Refuse(const std::string& message, std::ostream& err) {
     err << "knotwell-host: " << Printable(message) << "\n";
@@ -49,7 +51,7 @@ ExitCode Refuse(const std::string& message, std::ostream& err) {
 
 }  // namespace
 
-ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
+ExitCode RunCommandLine(const std::vector<std::string>& args, const std::vector<std::filesystem::path>& default_plugins,
                         std::ostream& out, std::ostream& err) {
     CLI::App app("knotwell-host: the headless host, running the Knotwell plug-ins without After Effects",
                  "knotwell-host");
@@ -168,7 +170,9 @@ ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesys
             return kExitOk;
         }
         if (run_command->parsed()) {
-            run.plugins = run_plugins.empty() ? default_plugins / "current" : std::filesystem::path(run_plugins);
+            run.plugins = !run_plugins.empty()       ? std::filesystem::path(run_plugins)
+                          : !default_plugins.empty() ? default_plugins.front()
+                                                     : std::filesystem::path("plugins");
             return RunProjectFile(run, out, err);
         }
         if (check_command->parsed()) {
@@ -193,7 +197,7 @@ ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesys
             return CheckPlugins(check, out, err);
         }
         std::vector<std::filesystem::path> folders(list_folders.begin(), list_folders.end());
-        if (folders.empty()) folders = {default_plugins / "current", default_plugins / "legacy"};
+        if (folders.empty()) folders = default_plugins;
         return ListEffects(folders, list_verbose,
                            list_release.empty() ? std::nullopt : host::ParseRelease(list_release, nullptr), out, err);
     };

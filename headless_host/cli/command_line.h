@@ -14,7 +14,9 @@ namespace knotwell::cli {
 // Parses `args` (without the program name) and runs the command; returns
 // the process exit status: findings, a usage or input error (one line on
 // `err`), or a failure of the tool itself (an exception nothing expected).
-ExitCode RunCommandLine(const std::vector<std::string>& args, const std::filesystem::path& default_plugins,
+// Without --plugins, `run` takes the first of `default_plugins`, and `list`
+// lists them all.
+ExitCode RunCommandLine(const std::vector<std::string>& args, const std::vector<std::filesystem::path>& default_plugins,
                         std::ostream& out, std::ostream& err);
 
 }  // namespace knotwell::cli

@@ -33,7 +33,8 @@ std::filesystem::path ScratchFolder::Write(const std::string& name, const std::s
 CommandResult RunKnotwellHost(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    const int exit_code = cli::RunCommandLine(args, KNOTWELL_PLUGIN_DIR, out, err);
+    const std::filesystem::path plugins = KNOTWELL_PLUGIN_DIR;
+    const int exit_code = cli::RunCommandLine(args, {plugins / "current", plugins / "legacy"}, out, err);
     return {exit_code, out.str(), err.str()};
 }
 

@@ -151,7 +151,7 @@ TEST(LibraryFile, TheToolNamesTheRefusedFileInListAndRun) {
     const std::string folder = scratch.path().string();
 
     std::ostringstream out, err;
-    EXPECT_EQ(cli::RunCommandLine({"list", "--plugins", folder}, "", out, err), 1);
+    EXPECT_EQ(cli::RunCommandLine({"list", "--plugins", folder}, {}, out, err), 1);
     EXPECT_NE(out.str().find("(refused) " + folder + "/Knotwell.so: the file is cut short"), std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("Knotwell Maker"), std::string::npos);
@@ -159,7 +159,7 @@ TEST(LibraryFile, TheToolNamesTheRefusedFileInListAndRun) {
     std::ofstream(scratch.path() / "p.json") << R"({"composition": {"width": 9, "height": 9, "frame_rate": 30,
         "duration": 1}, "layers": [{}]})";
     std::ostringstream run_out, run_err;
-    EXPECT_EQ(cli::RunCommandLine({"run", folder + "/p.json", "--plugins", folder, "--out", folder + "/out"}, "",
+    EXPECT_EQ(cli::RunCommandLine({"run", folder + "/p.json", "--plugins", folder, "--out", folder + "/out"}, {},
                                   run_out, run_err),
               2);
     EXPECT_EQ(run_err.str().rfind("knotwell-host: " + folder + "/Knotwell.so: refused: the file is cut short", 0), 0u)

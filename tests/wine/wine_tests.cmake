@@ -52,6 +52,7 @@ set_tests_properties(wine${bits}.stop PROPERTIES FIXTURES_REQUIRED "" FIXTURES_C
 
 knotwell_add_wine_test(version version ${tool} ${native_tool})
 knotwell_add_wine_test(list list ${tool} ${plugins})
+knotwell_add_wine_test(release_layout release-layout ${tool} ${plugins} ${CMAKE_CURRENT_BINARY_DIR}/release_layout)
 file(GLOB projects CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.json)
 foreach(project IN LISTS projects)
   get_filename_component(name ${project} NAME_WE)
