@@ -13,6 +13,10 @@ namespace fs = std::filesystem;
 std::string ReadWholeFile(const fs::path& path, RunProgress& progress) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    // A folder on the way that may not be searched is no missing file.
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw RunError("cannot read " + path.string() + ": " + error.message());
+    }
     if (!fs::exists(status)) throw RunError("cannot read " + path.string() + ": no such file");
     if (fs::is_directory(status)) throw RunError("cannot read " + path.string() + ": it is a folder, not a file");
     errno = 0;
@@ -32,7 +36,9 @@ std::string ReadWholeFile(const fs::path& path, RunProgress& progress) {
         text.append(block, static_cast<std::size_t>(file.gcount()));
         progress.Advance(static_cast<long>(file.gcount()));
     }
-    if (file.bad()) throw RunError("cannot read " + path.string() + ": the read failed");
+    if (file.bad()) {
+        throw RunError("cannot read " + path.string() + ": " + (errno != 0 ? std::strerror(errno) : "the read failed"));
+    }
     return text;
 }
 

@@ -130,6 +130,12 @@ const Case kCases[] = {
      "{dir} holds Windows libraries (.aex); this knotwell-host runs Linux libraries (.so)",
      "Knotwell.aex"},
     {"missing_file", kRun, "", 2, "cannot read {dir}/p.json: no such file"},
+    // A read that fails says the system's reason.
+    {"unreadable_file",
+     {"run", "/proc/self/mem", "--out", "{dir}/out"},
+     "",
+     2,
+     "cannot read /proc/self/mem: Input/output error"},
     {"project_is_a_folder",
      {"run", "{dir}", "--out", "{dir}/out"},
      "",
