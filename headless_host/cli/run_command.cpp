@@ -231,7 +231,7 @@ ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostre
     Progress progress(err, options.progress);
     std::optional<application::OutputFolder> out_folder;
     std::set<std::pair<std::size_t, int>> frames_written;
-    bool played = false;  // a failure after is one of writing the set
+    bool writing = false;  // a failure now is one of writing the output: a frame, or the set after the play
     try {
         const auto started = std::chrono::steady_clock::now();
         pf::ProjectDescription description = application::ReadProjectFile(options.project, progress);
@@ -258,11 +258,13 @@ ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostre
         };
         const application::RenderWriter write_file = application::RenderFilesIn(*out_folder);
         const auto write_render = [&](std::size_t layer, int frame, const host::RenderedImage& image) {
+            writing = true;
             write_file(layer, frame, image);
+            writing = false;
             frames_written.emplace(layer, frame);
         };
         const RunOutcome outcome = application::RunProject(description, options.plugins, progress, probe, write_render);
-        played = true;
+        writing = true;
         const std::vector<fs::path> files = application::WriteResultFiles(outcome, *out_folder, progress);
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
@@ -281,12 +283,12 @@ ExitCode RunProjectFile(const RunOptions& options, std::ostream& out, std::ostre
         err << "knotwell-host: " << Printable(failure.what()) << " (see knotwell-host --help)\n";
         return kExitUsage;
     } catch (const application::RunError& failure) {
-        // Before the set is written: the project, the plug-in folder or
-        // the output folder given cannot be run or used, an input error.
-        // Writing the set that failed (a full disk): the tool's failure.
+        // The project, the plug-in folder or the output folder given
+        // cannot be run or used: an input error. Writing a frame or the set
+        // that failed (a full disk): the tool's failure.
         progress.Finish();
         err << "knotwell-host: " << Printable(failure.what()) << "\n";
-        if (played) return kExitToolFailure;
+        if (writing) return kExitToolFailure;
         if (out_folder) KeepFramesRendered(*out_folder, frames_written, err);
         return kExitUsage;
     } catch (const std::exception& failure) {
