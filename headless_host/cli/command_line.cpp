@@ -44,6 +44,13 @@ const char* const kExitStatus =
     "  3  a failure of knotwell-host itself: an unexpected error, a library it could not check, or output\n"
     "     it could not finish writing\n";
 
+// The first `count` default folders, as the help shows them.
+std::string DefaultsText(const std::vector<std::filesystem::path>& folders, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < folders.size() && i < count; ++i) text += (i > 0 ? ", " : "") + folders[i].string();
+    return text.empty() ? "none" : text;
+}
+
 ExitCode Refuse(const std::string& message, std::ostream& err) {
     err << "knotwell-host: " << Printable(message) << "\n";
     return kExitUsage;
@@ -71,7 +78,7 @@ ExitCode RunCommandLine(const std::vector<std::string>& args, const std::vector<
         "run", "Build a project file's project, play its steps, and write result.json and picture.svg");
     run_command->add_option("PROJECT", run.project, "the project file (JSON; see docs/project-format.md)")->required();
     run_command->add_option("--plugins", run_plugins,
-                            "folder of plug-in libraries (default: the native build's current generation)");
+                            "folder of plug-in libraries (default: " + DefaultsText(default_plugins, 1) + ")");
     run_command->add_option("--out", run.out, "output folder, made when missing")->capture_default_str();
     run_command
         ->add_option("--release", run.release,
@@ -87,10 +94,12 @@ ExitCode RunCommandLine(const std::vector<std::string>& args, const std::vector<
     run_command->add_flag("--trace", run.trace, "print every host call a plug-in makes, with its result, on stderr");
 
     std::vector<std::string> list_folders;
-    CLI::App* list_command = app.add_subcommand(
-        "list", "The installed effects with category, match name, version and interface generation");
+    CLI::App* list_command = app.add_subcommand("list",
+                                                "The installed effects of each folder: category, match name, version, "
+                                                "interface, the release each runs in, and its file");
     list_command->add_option("--plugins", list_folders,
-                             "folder of plug-in libraries (default: the native build's, both generations)");
+                             "folder of plug-in libraries, repeatable (default: " +
+                                 DefaultsText(default_plugins, default_plugins.size()) + ")");
     bool list_verbose = false;
     list_command->add_flag("--verbose", list_verbose, "also the properties of each list the host skipped");
     std::string list_release;
