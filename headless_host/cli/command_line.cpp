@@ -64,8 +64,7 @@ ExitCode RunCommandLine(const std::vector<std::string>& args, const std::vector<
                  "knotwell-host");
     app.require_subcommand(0, 1);
     // The release's version, the one ./knotwell release names its files with.
-    app.set_version_flag("-V,--version", "knotwell-host " + std::to_string(kVersionMajor) + "." +
-                                             std::to_string(kVersionMinor) + "." + std::to_string(kVersionFix));
+    app.set_version_flag("-V,--version", "knotwell-host " + VersionText());
     // Set before the commands are added, which take it over.
     app.footer(kExitStatus);
 

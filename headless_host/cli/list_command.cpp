@@ -13,7 +13,7 @@ namespace knotwell::cli {
 namespace {
 
 // The packed version word as "major.minor.fix".
-std::string VersionText(std::uint32_t word) {
+std::string PackedVersionText(std::uint32_t word) {
     return std::to_string((word >> 19) & 0x7) + "." + std::to_string((word >> 15) & 0xF) + "." +
            std::to_string((word >> 11) & 0xF);
 }
@@ -43,7 +43,7 @@ Row RowOf(const host::InstalledEffect& effect, std::optional<host::InterfaceVers
     return {Printable(effect.display_name, kMaxNameText),
             Printable(effect.category, kMaxNameText),
             Printable(effect.match_name, kMaxNameText),
-            VersionText(effect.version),
+            PackedVersionText(effect.version),
             host::InterfaceText(effect.interface_version) + " (" + std::string(host::NameOf(effect.generation)) + ")",
             host::ReleaseText(host::ReleaseFor(effect.interface_version, release)),
             Printable(effect.path.filename().string())};
